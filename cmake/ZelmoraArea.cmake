@@ -1,0 +1,40 @@
+# zelmora_area(NAME DIR DEPS...): the static library zelmora_NAME from DIR's sources (its tests/ excluded),
+# and one test executable per DIR/tests/*_test.cpp, each linked with the area's other test sources.
+function(zelmora_area name dir)
+  set(deps ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  list(FILTER sources EXCLUDE REGEX "/tests/")
+  list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/app/main\\.cpp$")
+  if(NOT sources)
+    set(stub ${CMAKE_BINARY_DIR}/generated/${name}_empty.cpp)
+    file(WRITE ${stub} "// ${name} has no sources yet.\n")
+    set(sources ${stub})
+  endif()
+  add_library(zelmora_${name} STATIC ${sources})
+  target_include_directories(zelmora_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(zelmora_${name} PRIVATE ${ZELMORA_WARNINGS})
+  target_link_libraries(zelmora_${name} PUBLIC ${deps})
+
+  if(NOT ZELMORA_TESTS)
+    return()
+  endif()
+  file(GLOB test_mains CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/tests/*_test.cpp)
+  file(GLOB test_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/tests/*.cpp)
+  list(FILTER test_support EXCLUDE REGEX "_test\\.cpp$")
+  foreach(test_main ${test_mains})
+    get_filename_component(test_name ${test_main} NAME_WE)
+    set(target ${name}_${test_name})
+    add_executable(${target} ${test_main} ${test_support})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_compile_options(${target} PRIVATE ${ZELMORA_WARNINGS})
+    target_compile_definitions(${target} PRIVATE
+      ZELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZELMORA_BIN_DIR="${ZELMORA_BIN_DIR}")
+    target_link_libraries(${target} PRIVATE zelmora_${name} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_PREFIX "${name}."
+      PROPERTIES TIMEOUT 300)
+  endforeach()
+endfunction()
