@@ -2,3 +2,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
+#include "platform/win32/time.h"
+#include "platform/win32/sync.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/file_open.h"
