@@ -11,6 +11,24 @@ struct PALETTEENTRY {
 };
 typedef PALETTEENTRY* LPPALETTEENTRY;
 
+// The device-independent bitmap header, as icon entries store it and the image writers take it.
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+typedef BITMAPINFOHEADER* LPBITMAPINFOHEADER;
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER is 40 bytes");
+#define BI_RGB 0
+
 #define DEFAULT_CHARSET 1
 #define ANTIALIASED_QUALITY 4
 #define OUT_DEFAULT_PRECIS 0
