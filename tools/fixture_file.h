@@ -1,0 +1,41 @@
+// Writes fixture bytes to a file of a temporary folder for readers that take a path.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+class FixtureDir {
+ public:
+  FixtureDir() {
+    char pattern[] = "/tmp/zelmora-fixture-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    root_ = made ? made : "/tmp";
+  }
+  ~FixtureDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  FixtureDir(const FixtureDir&) = delete;
+  FixtureDir& operator=(const FixtureDir&) = delete;
+
+  // Writes bytes under name and returns the file's path.
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::string path = (root_ / name).string();
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    return path;
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace tools
