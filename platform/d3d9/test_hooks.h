@@ -1,0 +1,38 @@
+// Seams for tests of the Direct3D 9 device: call log, GL state-call count, back-buffer read-back, loss injection.
+// All are off unless a test turns them on; the shipped program never calls them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/d3d9.h"
+
+// Every IDirect3DDevice9 method call (of any device) adds one to the count. While logging is on, each call is
+// also appended to the log as "Name(arg,arg,...)" with integer arguments in decimal, e.g.
+// "SetRenderState(137,0)", "SetTexture(0,null)", "DrawPrimitiveUP(5,2,28)".
+void D3D9TestEnableCallLog(bool on);
+void D3D9TestClearCallLog();  // empties the log and zeroes the count
+uint64_t D3D9TestCallCount();
+const std::vector<std::string>& D3D9TestCallLog();
+
+// OpenGL calls made to apply device state at draws (render target binding, program, uniforms, blend, depth, cull,
+// fill, texture binding, sampler parameters, viewport). Counted always; vertex uploads, the draws themselves and
+// the calls of Clear, Present and resource creation are not included.
+uint64_t D3D9TestGlStateCallCount();
+
+// The current contents of the device's back buffer, top row first, one 0xAARRGGBB word per pixel.
+// False for a device not made by this layer.
+bool D3D9TestReadBackBuffer(IDirect3DDevice9* device, std::vector<uint32_t>* pixels, UINT* width, UINT* height);
+
+// Device loss: the next Present returns D3DERR_DEVICELOST; TestCooperativeLevel then returns D3DERR_DEVICELOST
+// `lost_polls` times and D3DERR_DEVICENOTRESET after that, until a Reset succeeds. While lost, Present keeps
+// returning D3DERR_DEVICELOST and Reset fails with D3DERR_DEVICELOST during the lost polls.
+bool D3D9TestLoseDevice(IDirect3DDevice9* device, UINT lost_polls = 0);
+
+// While on, Reset fails with D3DERR_INVALIDCALL (and the device stays lost) as long as any D3DPOOL_DEFAULT
+// texture, surface, vertex or index buffer made through the device is alive, as the real platform does.
+// D3DX meshes keep their data in memory and never count.
+void D3D9TestSetStrictReset(bool on);
+// The number of live D3DPOOL_DEFAULT resources of the device.
+UINT D3D9TestDefaultPoolCount(IDirect3DDevice9* device);
