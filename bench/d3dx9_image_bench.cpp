@@ -1,0 +1,121 @@
+// Opening a 24-megapixel JPEG into a texture, against libjpeg-turbo's own decode of the same file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "platform/d3dx9/tests/hidden_device.h"
+#include "platform/d3dx9.h"
+
+namespace {
+
+constexpr UINT kWidth = 6000, kHeight = 4000;
+
+const std::string& JpegPath() {
+  static const std::string path = [] {
+    std::string p = "/tmp/zelmora_d3dx9_bench_24mp.jpg";
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    FILE* file = std::fopen(p.c_str(), "wb");
+    jpeg_stdio_dest(&info, file);
+    info.image_width = kWidth;
+    info.image_height = kHeight;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(kWidth * 3);
+    while (info.next_scanline < kHeight) {
+      const UINT y = info.next_scanline;
+      for (UINT x = 0; x < kWidth; ++x) {  // smooth gradients with some texture, like a photograph
+        row[x * 3] = uint8_t(x * 255 / kWidth);
+        row[x * 3 + 1] = uint8_t(y * 255 / kHeight);
+        row[x * 3 + 2] = uint8_t((x * 7 + y * 13) ^ (x >> 3));
+      }
+      JSAMPROW r = row.data();
+      jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+    return p;
+  }();
+  return path;
+}
+
+void BM_LibjpegTurboDecode(benchmark::State& state) {
+  const std::string& path = JpegPath();
+  std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), bytes.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = &pixels[size_t(info.output_scanline) * kWidth * 4];
+      jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_LibjpegTurboDecode)->Unit(benchmark::kMillisecond);
+
+void BM_D3DXCreateTextureFromFileEx(benchmark::State& state) {
+  const std::string& path = JpegPath();
+  HiddenDevice bench(64, 64);
+  if (!bench.device) {
+    state.SkipWithError("no device");
+    return;
+  }
+  for (auto _ : state) {
+    IDirect3DTexture9* texture = nullptr;
+    D3DXIMAGE_INFO info;
+    if (FAILED(D3DXCreateTextureFromFileExA(bench.device, path.c_str(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1,
+                                            0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                                            nullptr, &texture))) {
+      state.SkipWithError("load failed");
+      return;
+    }
+    texture->Release();
+  }
+}
+BENCHMARK(BM_D3DXCreateTextureFromFileEx)->Unit(benchmark::kMillisecond);
+
+// The device's share: a managed texture of the same size created, filled through LockRect and uploaded.
+void BM_DeviceTextureUpload(benchmark::State& state) {
+  HiddenDevice bench(64, 64);
+  if (!bench.device) {
+    state.SkipWithError("no device");
+    return;
+  }
+  std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0xFF804020u);
+  for (auto _ : state) {
+    IDirect3DTexture9* texture = nullptr;
+    bench.device->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    for (UINT y = 0; y < kHeight; ++y)
+      std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch, &pixels[size_t(y) * kWidth], kWidth * 4);
+    texture->UnlockRect(0);
+    texture->Release();
+  }
+}
+BENCHMARK(BM_DeviceTextureUpload)->Unit(benchmark::kMillisecond);
+
+}  // namespace
