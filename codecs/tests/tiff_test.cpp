@@ -1,5 +1,6 @@
 // Tests of the TIFF reader on files made by our own writer and on hand-built fax bit sequences.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +26,7 @@ struct sLoaded {
 
 // Loads bytes through a file the way the texture code does: a fresh record, then LoadTiff.
 sLoaded Load(const std::vector<uint8_t>& bytes) {
-  std::string path = ::testing::TempDir() + "zelmora_tiff_case.tif";
+  std::string path = ::testing::TempDir() + "zelmora_tiff_case_" + std::to_string(getpid()) + ".tif";
   EXPECT_TRUE(tiff_fixture::WriteFile(path, bytes));
   sTiffImage image{};
   image.entryCount = 0;

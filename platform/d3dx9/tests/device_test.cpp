@@ -1,5 +1,6 @@
 // D3DX on the real OpenGL device: file textures, text and sprites drawn and read back, screenshots saved.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -80,7 +81,7 @@ TEST_F(D3DXOnDevice, ChineseTextDrawsInsideItsRectangle) {
 
 TEST_F(D3DXOnDevice, FileTextureDrawsAndTheScreenshotHoldsIt) {
   // A 100 x 50 PPM of one colour: a 128 x 64 texture reporting 100 x 50.
-  const std::string in = testing::TempDir() + "zelmora_d3dx9_device.ppm";
+  const std::string in = testing::TempDir() + "zelmora_d3dx9_device_" + std::to_string(getpid()) + ".ppm";
   {
     std::ofstream file(in, std::ios::binary);
     file << "P6\n100 50\n255\n";
@@ -109,7 +110,7 @@ TEST_F(D3DXOnDevice, FileTextureDrawsAndTheScreenshotHoldsIt) {
 
   IDirect3DSurface9* back = nullptr;
   ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-  const std::string out = testing::TempDir() + "zelmora_d3dx9_shot.bmp";
+  const std::string out = testing::TempDir() + "zelmora_d3dx9_shot_" + std::to_string(getpid()) + ".bmp";
   ASSERT_EQ(D3DXSaveSurfaceToFileA(out.c_str(), D3DXIFF_BMP, back, nullptr, nullptr), D3D_OK);
   back->Release();
   std::ifstream shot(out, std::ios::binary);
