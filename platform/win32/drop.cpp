@@ -44,8 +44,12 @@ UINT WINAPI DragQueryFileA(HDROP handle, UINT index, LPSTR buffer, UINT size) {
   if (index >= drop->names.size()) return 0;
   const std::string& name = drop->names[index];
   if (!buffer) return UINT(name.size());
-  // A cut name would be another file's name: a buffer too small for the whole name gets nothing.
-  if (name.size() >= size) return 0;
+  // A cut name would be another file's name: a buffer too small for the whole name gets an empty string,
+  // so a caller that does not test the result opens nothing rather than what the buffer held before.
+  if (name.size() >= size) {
+    if (size) buffer[0] = '\0';
+    return 0;
+  }
   std::memcpy(buffer, name.c_str(), name.size() + 1);
   return UINT(name.size());
 }

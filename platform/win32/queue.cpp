@@ -82,6 +82,9 @@ void ConvertWindowEvent(const SDL_WindowEvent& e) {
       Send(hwnd, WM_ACTIVATEAPP, 1, 0);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      // As on the platform, deactivation cancels a capture, so a drag ends instead of waiting for a release
+      // that another window receives.
+      if (CaptureWindow()) ReleaseCapture();
       ForgetInputState();  // keys released elsewhere never report back
       Send(hwnd, WM_ACTIVATEAPP, 0, 0);
       break;
@@ -108,6 +111,12 @@ void ConvertMotion(const SDL_MouseMotionEvent& e) {
   if (!w) return;
   HWND hwnd = HwndFromSdlWindow(w->sdl);
   NoteMousePosition(e.x, e.y);
+  // The event carries the buttons held at that moment: a release that never reached us (or a press made
+  // while another window had the focus) must not leave the drag flags wrong.
+  static const struct { Uint32 mask; int flag; } kButtons[] = {
+      {SDL_BUTTON_LMASK, MK_LBUTTON}, {SDL_BUTTON_RMASK, MK_RBUTTON}, {SDL_BUTTON_MMASK, MK_MBUTTON},
+      {SDL_BUTTON_X1MASK, MK_XBUTTON1}, {SDL_BUTTON_X2MASK, MK_XBUTTON2}};
+  for (const auto& b : kButtons) NoteButton(b.flag, (e.state & b.mask) != 0);
   bool inside = InClient(hwnd, e.x, e.y);
   if (inside) NoteMouseInside(hwnd, true);
   // The platform asks for the cursor shape before each move over the client, unless the mouse is captured.

@@ -13,7 +13,8 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg);
 void WINAPI PostQuitMessage(int exit_code);
 
 // Test seam: push an SDL event as a person would make it; the next PeekMessageA converts it. Window ids of
-// window and mouse events are filled in for the main window.
+// window and mouse events are filled in for the main window. As SDL's own, a motion event names the buttons
+// held in its state (SDL_BUTTON_LMASK...): the move's MK_ flags come from it.
 void PlatformInjectSdlEvent(SDL_Event event);
 // Test seam: sees every message as the layer posts or sends it (null turns it off).
 void PlatformSetMessageHook(std::function<void(const MSG&)> hook);

@@ -71,7 +71,10 @@ int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
   for (const StringResource& s : kStrings) {
     if (s.id != id) continue;
     size_t n = std::strlen(s.text);
-    if (n >= size_t(size)) return 0;  // too small: nothing written, as every other call here
+    if (n >= size_t(size)) {  // too small: an empty string, as every other call here
+      buffer[0] = '\0';
+      return 0;
+    }
     std::memcpy(buffer, s.text, n + 1);
     return int(n);
   }
@@ -138,8 +141,12 @@ DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
   if (!IsOurInstance(module) || !buffer || size == 0) return 0;
   char path[4096];
   ssize_t n = readlink("/proc/self/exe", path, sizeof(path));
-  // A path cut to the buffer would name another file: a buffer too small gets nothing.
-  if (n <= 0 || size_t(n) >= sizeof(path) || DWORD(n) >= size) return 0;
+  // A path cut to the buffer would name another file: a buffer too small gets an empty string, so the
+  // program's folder derived from it is empty rather than whatever the buffer held.
+  if (n <= 0 || size_t(n) >= sizeof(path) || DWORD(n) >= size) {
+    buffer[0] = '\0';
+    return 0;
+  }
   std::memcpy(buffer, path, size_t(n));
   buffer[n] = '\0';
   return DWORD(n);

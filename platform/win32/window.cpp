@@ -276,8 +276,11 @@ BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text) {
 int WINAPI GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
   WindowRecord* w = FindRecord(hwnd);
   if (!w || !buffer || size <= 0) return 0;
-  // A cut title would name another file: refuse rather than truncate.
-  if (w->title.size() >= size_t(size)) return 0;
+  // A cut title would name another file: refuse rather than truncate, leaving an empty string.
+  if (w->title.size() >= size_t(size)) {
+    buffer[0] = '\0';
+    return 0;
+  }
   memcpy(buffer, w->title.c_str(), w->title.size() + 1);
   return int(w->title.size());
 }
@@ -329,7 +332,11 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, 
   DesktopBounds(&desktop);
   bool want_fullscreen = IsFrameless(w->style) && !(flags & (SWP_NOMOVE | SWP_NOSIZE)) &&
                          Covers(x, y, width, height, desktop);
-  if (want_fullscreen) {
+  bool keeps_geometry = (flags & SWP_NOMOVE) && (flags & SWP_NOSIZE);
+  if (keeps_geometry) {
+    // Only the order, the frame or the visibility changes: a full-screen window stays so.
+    if (!w->fullscreen) ApplyFrame(w);
+  } else if (want_fullscreen) {
     if (!w->fullscreen) {
       ApplyFrame(w);
       SDL_SetWindowPosition(w->sdl, desktop.x, desktop.y);

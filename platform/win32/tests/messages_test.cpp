@@ -37,9 +37,10 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
 
-SDL_Event Motion(int x, int y) {
+SDL_Event Motion(int x, int y, Uint32 buttons = 0) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
+  e.motion.state = buttons;
   e.motion.x = x;
   e.motion.y = y;
   return e;
@@ -161,8 +162,13 @@ TEST_F(Messages, EventsBecomeWin32Messages) {
        {{WM_RBUTTONDOWN, MK_RBUTTON, Point(1, 2)}, {WM_RBUTTONUP, 0, Point(1, 2)},
         {WM_RBUTTONDBLCLK, MK_RBUTTON, Point(1, 2)}}},
       {"drag outside the client packs signed halves and asks no cursor",
-       {Button(true, SDL_BUTTON_LEFT, 1, 3, 3), Motion(-5, -7)},
+       {Button(true, SDL_BUTTON_LEFT, 1, 3, 3), Motion(-5, -7, SDL_BUTTON_LMASK)},
        {{WM_LBUTTONDOWN, MK_LBUTTON, Point(3, 3)}, {WM_MOUSEMOVE, MK_LBUTTON, Point(-5, -7)}}},
+      {"move flags follow the buttons held, not a release that never came",
+       {Button(true, SDL_BUTTON_LEFT, 1, 3, 3), Motion(4, 4), Motion(5, 5, SDL_BUTTON_RMASK)},
+       {{WM_LBUTTONDOWN, MK_LBUTTON, Point(3, 3)},
+        {WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)}, {WM_MOUSEMOVE, 0, Point(4, 4)},
+        {WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)}, {WM_MOUSEMOVE, MK_RBUTTON, Point(5, 5)}}},
       {"wheel notches of 120 at the screen point",
        {Motion(100, 50), Wheel(1), Wheel(-2), Wheel(1, true)},
        {{WM_SETCURSOR, 0, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)},
@@ -175,10 +181,11 @@ TEST_F(Messages, EventsBecomeWin32Messages) {
         Key(false, SDLK_a, SDL_SCANCODE_A)},
        {{WM_KEYDOWN, 'A', KeyBits(0x1E)}, {WM_KEYDOWN, 'A', KeyBits(0x1E, true)},
         {WM_KEYUP, 'A', KeyBits(0x1E, false, true)}}},
-      {"Ctrl+C gives character 3",
+      {"Ctrl+C gives character 3, Ctrl+Return a line feed",
        {Key(true, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL), Key(true, SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL),
-        Text("1")},
-       {{WM_KEYDOWN, VK_CONTROL, KeyBits(0x1D)}, {WM_KEYDOWN, 'C', KeyBits(0x2E)}, {WM_CHAR, 3, KeyBits(0x2E)}}},
+        Text("1"), Key(true, SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LCTRL)},
+       {{WM_KEYDOWN, VK_CONTROL, KeyBits(0x1D)}, {WM_KEYDOWN, 'C', KeyBits(0x2E)}, {WM_CHAR, 3, KeyBits(0x2E)},
+        {WM_KEYDOWN, VK_RETURN, KeyBits(0x1C)}, {WM_CHAR, 10, KeyBits(0x1C)}}},
       {"control characters come from the keys",
        {Key(true, SDLK_RETURN, SDL_SCANCODE_RETURN), Key(true, SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE),
         Key(true, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), Key(true, SDLK_TAB, SDL_SCANCODE_TAB)},
@@ -264,6 +271,12 @@ TEST_F(Messages, CaptureChangesAreSent) {
   EXPECT_TRUE(g_seen.empty());
   EXPECT_TRUE(ReleaseCapture());
   EXPECT_EQ(g_seen, (std::vector<Seen>{{WM_CAPTURECHANGED, 0, 0}}));
+  // Losing the focus mid-drag cancels the capture, so the drag ends although its release goes elsewhere.
+  SetCapture(hwnd_);
+  g_seen.clear();
+  Pump({Window(SDL_WINDOWEVENT_FOCUS_LOST)});
+  EXPECT_EQ(g_seen, (std::vector<Seen>{{WM_CAPTURECHANGED, 0, 0}, {WM_ACTIVATEAPP, 0, 0}}));
+  EXPECT_EQ(SetCapture(hwnd_), nullptr);
 }
 
 TEST_F(Messages, DroppedFilesArriveAsOneDrop) {
@@ -283,7 +296,7 @@ TEST_F(Messages, DroppedFilesArriveAsOneDrop) {
   EXPECT_STREQ(name, "/tmp/图片/a.jpg");
   char small[6] = "keep";
   EXPECT_EQ(DragQueryFileA(drop, 1, small, sizeof(small)), 0u);
-  EXPECT_STREQ(small, "keep");
+  EXPECT_STREQ(small, "");  // an over-long name is refused, not cut, and the old bytes are not opened instead
   EXPECT_EQ(DragQueryFileA(drop, 2, name, sizeof(name)), 0u);
   DragFinish(drop);
   EXPECT_EQ(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0), 0u);  // released

@@ -17,7 +17,7 @@ TEST(PlatformTime, ClockAdvancesInWallTimeAcrossSleep) {
   long c1 = PlatformClock();
   DWORD t1 = timeGetTime();
   EXPECT_GE(c1 - c0, 55);
-  EXPECT_LT(c1 - c0, 1000);
+  EXPECT_LT(c1 - c0, 20000);  // milliseconds, not processor microseconds, however loaded the machine
   EXPECT_GE(DWORD(t1 - t0), 55u);
 }
 

@@ -71,6 +71,11 @@ TEST_F(Window, GoesFullScreenOverTheDesktopAndBack) {
   EXPECT_EQ(client.bottom, desktop.bottom - desktop.top);
   EXPECT_TRUE(SDL_GetWindowFlags(SdlWindowFromHwnd(hwnd_)) & SDL_WINDOW_BORDERLESS);
   EXPECT_EQ(GetWindowLongA(hwnd_, GWL_STYLE) & ~WS_VISIBLE, LONG(WS_POPUP));
+  // A call that neither moves nor sizes (a change of order only) keeps the window over the desktop.
+  ASSERT_TRUE(SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  ASSERT_TRUE(GetClientRect(hwnd_, &client));
+  EXPECT_EQ(client.right, desktop.right - desktop.left);
+  EXPECT_TRUE(SDL_GetWindowFlags(SdlWindowFromHwnd(hwnd_)) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 
   const int cx = GetSystemMetrics(SM_CXFRAME), cy = GetSystemMetrics(SM_CYFRAME);
   SetWindowLongA(hwnd_, GWL_STYLE, GetWindowLongA(hwnd_, GWL_USERDATA));
@@ -93,7 +98,7 @@ TEST_F(Window, TitleReadsBackTheExactBytes) {
   EXPECT_STREQ(buffer, title);
   char small[8] = "keep";
   EXPECT_EQ(GetWindowTextA(hwnd_, small, sizeof(small)), 0);  // a cut title would be another name
-  EXPECT_STREQ(small, "keep");
+  EXPECT_STREQ(small, "");                                     // and stale bytes would be one too
   EXPECT_TRUE(SetWindowTextA(hwnd_, nullptr));
   EXPECT_EQ(GetWindowTextA(hwnd_, buffer, sizeof(buffer)), 0);
   EXPECT_STREQ(buffer, "");
@@ -155,7 +160,7 @@ TEST(Resources, StringsIconAndModulePath) {
   EXPECT_STREQ(buffer, "MIRTHANE");
   EXPECT_EQ(LoadStringA(PlatformInstance(), 104, buffer, 100), 0);
   EXPECT_EQ(LoadStringA(PlatformInstance(), 103, buffer, 7), 0);
-  EXPECT_STREQ(buffer, "MIRTHANE");
+  EXPECT_STREQ(buffer, "");
   EXPECT_NE(LoadIconA(PlatformInstance(), MAKEINTRESOURCEA(138)), nullptr);
   EXPECT_EQ(LoadIconA(PlatformInstance(), MAKEINTRESOURCEA(139)), nullptr);
 
@@ -166,7 +171,7 @@ TEST(Resources, StringsIconAndModulePath) {
   EXPECT_NE(std::string(path).find("window_test"), std::string::npos);
   char tiny[4] = "abc";
   EXPECT_EQ(GetModuleFileNameA(nullptr, tiny, sizeof(tiny)), 0u);
-  EXPECT_STREQ(tiny, "abc");
+  EXPECT_STREQ(tiny, "");  // refused, and no stale bytes left to be taken for the program's folder
 }
 
 TEST(Resources, MessageBoxAnswersFromTheQueueWithoutAWindow) {
