@@ -55,7 +55,7 @@ std::string PlatformResolvePath(const char* path) {
   std::string resolved;
   size_t pos = 0;
   if (input[0] == '/') {
-    resolved = "/";
+    resolved.push_back('/');
     pos = 1;
   }
   while (pos <= input.size()) {

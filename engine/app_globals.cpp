@@ -1,0 +1,25 @@
+// The application's single instances and option values that the engine reads; the application fills them.
+#include "engine/font.h"
+#include "engine/graphics.h"
+#include "engine/render_settings.h"
+#include "engine/sky_dome.h"
+#include "engine/texture.h"
+#include "engine/texture_manager.h"
+
+cGraphics* g_graphics = nullptr;
+cTextureManager* g_textureManager = nullptr;
+cTexture* g_currentImage = nullptr;
+cSkyDome* g_skyDome = nullptr;
+
+cFont* g_font14 = nullptr;
+cFont* g_font12 = nullptr;
+cFont* g_fontArial14 = nullptr;
+cFont* g_font18 = nullptr;
+cFont* g_font14Bold = nullptr;
+cFont* g_font30Bold = nullptr;
+cFont* g_configFont = nullptr;
+
+D3DLIGHT9 g_light{};
+float g_lightDiffuseRed = 1.0f, g_lightDiffuseGreen = 1.0f, g_lightDiffuseBlue = 1.0f;
+float g_lightSpecularRed = 0.6f, g_lightSpecularGreen = 0.6f, g_lightSpecularBlue = 0.6f;
+float g_lightAmbientRed = 1.0f, g_lightAmbientGreen = 0.0f, g_lightAmbientBlue = 0.0f;

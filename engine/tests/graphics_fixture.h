@@ -1,0 +1,50 @@
+// A window with the engine's graphics device and texture manager on it, a fake clock, pixel read-back and
+// image files written by the tests, for the graphics and texture tests under Xvfb.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/graphics.h"
+#include "engine/texture.h"
+#include "engine/texture_manager.h"
+#include "platform/d3d9/test_hooks.h"
+#include "tools/fixture_file.h"
+
+class GraphicsTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 160;
+  static constexpr int kHeight = 120;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // A frame whose present finds the device lost, then the frame start that resets it; true when it recovered.
+  bool LoseAndRecover();
+  // The back buffer, top row first.
+  std::vector<uint32_t> Pixels();
+  uint32_t Pixel(int x, int y);
+  // Level 0 of a texture, row by row.
+  static std::vector<uint32_t> TexturePixels(cTexture* texture);
+  // A managed A8R8G8B8 texture of the given pixels, wrapped as the engine's texture.
+  cTexture* MakeTexture(UINT width, UINT height, const std::vector<uint32_t>& pixels);
+  // The pixels written to an image file through D3DX; returns the file's path.
+  std::string SaveImage(const std::string& name, UINT width, UINT height, const std::vector<uint32_t>& pixels,
+                        D3DXIMAGE_FILEFORMAT format);
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) { return dir_.Write(name, bytes); }
+  std::string PathOf(const std::string& name) { return dir_.Write(name, {}); }
+
+  cGraphics* graphics_ = nullptr;
+  cTextureManager* manager_ = nullptr;
+  HWND window_ = nullptr;
+  tools::FixtureDir dir_;
+  std::vector<cTexture*> made_;
+};
+
+// Each channel within `tolerance`.
+::testing::AssertionResult ColourNear(uint32_t actual, uint32_t expected, int tolerance);
+// Whether the device's call log holds a call that starts with `prefix`, and how many.
+int CountCalls(const std::string& prefix);

@@ -1,0 +1,229 @@
+// Uploads of the system's own decoded images: pixel rules per format, icon masks, damaged files, and the GIF
+// animation stepped by a controllable clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codecs/gif.h"
+#include "engine/tests/graphics_fixture.h"
+#include "engine/tests/image_files.h"
+#include "tools/gif_writer.h"
+#include "tools/pcx_writer.h"
+#include "tools/wbmp_writer.h"
+
+namespace {
+
+// A 4 x 4 screen: frame 0 fills it with index 1; later frames are 2 x 2 patches with disposal 2.
+std::vector<uint8_t> AnimatedGif(int delayCs, const std::string& version = "89a") {
+  tools::GifFileSpec spec;
+  spec.version = version;
+  spec.width = 4;
+  spec.height = 4;
+  spec.globalPalette = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  tools::GifFrameSpec full;
+  full.width = full.height = 4;
+  full.pixels.assign(16, 1);
+  full.control = true;
+  full.delayCs = delayCs;
+  full.lzw.minCodeSize = 2;
+  tools::GifFrameSpec green = full;
+  green.width = green.height = 2;
+  green.pixels.assign(4, 2);
+  green.disposal = 2;
+  tools::GifFrameSpec blue = green;
+  blue.left = blue.top = 2;
+  blue.pixels.assign(4, 3);
+  spec.frames = {full, green, blue};
+  return tools::BuildGif(spec);
+}
+
+// The animation clock is shared by every image and starts with the first animated one seen: step some other
+// animation now, so that the clock reads the present time whatever ran before.
+void SyncGifClock(cGraphics* graphics, const std::string& path) {
+  cTexture other;
+  ASSERT_TRUE(other.LoadFromFile(graphics, path.c_str(), D3DFMT_UNKNOWN, false));
+  g_currentImage = &other;
+  AdvanceGifAnimation();
+  PlatformAdvanceFakeTime(100000);
+  AdvanceGifAnimation();
+  ASSERT_NE(other.gifImage->currentFrame, 0u);
+  g_currentImage = nullptr;
+}
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+
+}  // namespace
+
+TEST_F(GraphicsTest, UploadsWriteEachFormatsPixels) {
+  // GIF: transparency keeps the background; palette colours come opaque.
+  tools::GifFileSpec gif;
+  gif.width = 3;
+  gif.height = 1;
+  gif.globalPalette = {10, 20, 30, 40, 50, 60};
+  tools::GifFrameSpec frame;
+  frame.width = 3;
+  frame.pixels = {0, 1, 0};
+  frame.control = true;
+  frame.transparent = 0;
+  frame.lzw.minCodeSize = 2;
+  gif.frames = {frame};
+  cTexture gifTexture;
+  ASSERT_TRUE(gifTexture.LoadFromFile(graphics_, Write("t.gif", tools::BuildGif(gif)).c_str(), D3DFMT_UNKNOWN, 0));
+  std::vector<uint32_t> p = TexturePixels(&gifTexture);
+  EXPECT_EQ(p[0], gifTexture.gifImage->backgroundColor);
+  EXPECT_EQ(p[1], 0xFF28323Cu);
+
+  // PCX: 8-bit indices through the trailing palette, and 24-bit planes.
+  tools::PcxSpec pcx;
+  pcx.xmax = 2;
+  pcx.bytesPerLine = 4;
+  pcx.scanLines = {0, 1, 2, 0};
+  pcx.trailing.assign(768, 0);
+  for (int i = 0; i < 3; ++i) pcx.trailing[3 + i] = uint8_t(0x10 * (i + 1));
+  pcx.trailing[6] = 0xFF;
+  cTexture pcxTexture;
+  ASSERT_TRUE(pcxTexture.LoadFromFile(graphics_, Write("t.pcx", tools::BuildPcx(pcx)).c_str(), D3DFMT_UNKNOWN, 0));
+  p = TexturePixels(&pcxTexture);
+  EXPECT_EQ(p[0], 0xFF000000u);
+  EXPECT_EQ(p[1], 0xFF102030u);
+  EXPECT_EQ(p[2], 0xFFFF0000u);
+  tools::PcxSpec rgb;
+  rgb.xmax = 1;
+  rgb.planes = 3;
+  rgb.bytesPerLine = 2;
+  rgb.scanLines = {0x11, 0x12, 0x21, 0x22, 0x31, 0x32};  // R plane, G plane, B plane
+  cTexture rgbTexture;
+  ASSERT_TRUE(rgbTexture.LoadFromFile(graphics_, Write("rgb.pcx", tools::BuildPcx(rgb)).c_str(), D3DFMT_UNKNOWN, 0));
+  p = TexturePixels(&rgbTexture);
+  EXPECT_EQ(p[0], 0xFF112131u);
+  EXPECT_EQ(p[1], 0xFF122232u);
+
+  // WBMP: 1 is white, 0 black.
+  cTexture wbmp;
+  ASSERT_TRUE(wbmp.LoadFromFile(graphics_, Write("t.wbmp", tools::BuildWbmp(10, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1}))
+                                               .c_str(),
+                                D3DFMT_UNKNOWN, 0));
+  p = TexturePixels(&wbmp);
+  EXPECT_EQ(p[0], 0xFFFFFFFFu);
+  EXPECT_EQ(p[1], 0xFF000000u);
+  EXPECT_EQ(p[9], 0xFFFFFFFFu);
+}
+
+TEST_F(GraphicsTest, IconMaskClearsAlphaAndRowsReadFromTheirOwnStart) {
+  // 32-bit colour with alpha 255 everywhere; the mask bit of the top-left pixel is set.
+  const std::vector<uint32_t> colours = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+  cTexture icon;
+  ASSERT_TRUE(icon.LoadFromFile(graphics_, Write("m.ico", MakeIcon(1, 2, 2, 32, colours, {1, 0, 0, 0})).c_str(),
+                                D3DFMT_UNKNOWN, 0));
+  std::vector<uint32_t> p = TexturePixels(&icon);
+  EXPECT_EQ(p[0], 0x00102030u);
+  EXPECT_EQ(p[1], 0xFF405060u);
+  EXPECT_EQ(p[2], 0xFF708090u);
+  EXPECT_EQ(p[3], 0xFFA0B0C0u);
+
+  // 1-bit, 16 wide: colour rows of 2 bytes padded to 4.
+  std::vector<uint32_t> indices(32, 0);
+  for (int x = 0; x < 16; x += 2) indices[size_t(x)] = 1;  // row 0: 1010...
+  for (int x = 8; x < 16; ++x) indices[16 + size_t(x)] = 1;  // row 1: 0..0 1..1
+  cTexture mono;
+  ASSERT_TRUE(mono.LoadFromFile(
+      graphics_, Write("m.cur", MakeIcon(2, 16, 2, 1, indices, std::vector<uint8_t>(32, 0), {0, 0x302010})).c_str(),
+      D3DFMT_UNKNOWN, 0));
+  p = TexturePixels(&mono);
+  for (size_t i = 0; i < 32; ++i) EXPECT_EQ(p[i], indices[i] ? 0xFF302010u : 0xFF000000u) << i;
+}
+
+TEST_F(GraphicsTest, DamagedFilesLeaveTheTextureEmpty) {
+  const std::vector<uint8_t> gif = AnimatedGif(5);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {{"cut.gif", std::vector<uint8_t>(gif.begin(), gif.begin() + 20)},
+               {"empty.ico", {}},
+               {"junk.pcx", std::vector<uint8_t>(40, 0x55)},
+               {"junk.tif", {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F}},
+               {"huge.wbmp", {0, 0, 0x8F, 0xFF, 0xFF, 0x7F, 0x8F, 0xFF, 0xFF, 0x7F}},
+               {"missing.pcx", {}},
+               {"junk.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1}},
+               {"junk.png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'}}};
+  for (const Case& c : cases) {
+    const std::string path = Write(c.name, c.bytes);
+    if (std::string(c.name) == "missing.pcx") std::remove(path.c_str());
+    cTexture texture;
+    EXPECT_FALSE(texture.LoadFromFile(graphics_, path.c_str(), D3DFMT_A8R8G8B8, false)) << c.name;
+    EXPECT_EQ(texture.deviceTexture, nullptr) << c.name;
+    EXPECT_EQ(texture.gifImage, nullptr) << c.name;
+    EXPECT_EQ(texture.graphics, nullptr) << c.name;
+    EXPECT_EQ(texture.width, 0u) << c.name;
+    EXPECT_EQ(manager_->LoadTexture(graphics_, path.c_str(), D3DFMT_A8R8G8B8, false), 0) << c.name;
+  }
+  EXPECT_TRUE(manager_->handleMap.empty());
+  EXPECT_TRUE(manager_->nameMap.empty());
+}
+
+TEST_F(GraphicsTest, GifAnimationAdvancesByItsDelayAndDisposal) {
+  cTexture texture;
+  ASSERT_TRUE(texture.LoadFromFile(graphics_, Write("anim.gif", AnimatedGif(5)).c_str(), D3DFMT_UNKNOWN, 0));
+  const DWORD used = texture.lastUseTime;
+  g_currentImage = &texture;
+  auto pixel = [&](int x, int y) { return TexturePixels(&texture)[size_t(y) * 4 + size_t(x)]; };
+  ASSERT_EQ(texture.gifImage->currentFrame, 0u);
+  EXPECT_EQ(pixel(3, 3), kRed);
+
+  SyncGifClock(graphics_, Write("sync.gif", AnimatedGif(5)));
+  g_currentImage = &texture;
+  PlatformAdvanceFakeTime(149);
+  AdvanceGifAnimation();
+  EXPECT_EQ(texture.gifImage->currentFrame, 0u);  // 50 ms delay + 100 not yet passed
+  PlatformAdvanceFakeTime(1);
+  AdvanceGifAnimation();
+  EXPECT_EQ(texture.gifImage->currentFrame, 1u);
+  EXPECT_EQ(pixel(0, 0), kGreen);
+  EXPECT_EQ(pixel(3, 3), kRed);  // drawn over frame 0
+
+  PlatformAdvanceFakeTime(150);
+  AdvanceGifAnimation();
+  EXPECT_EQ(texture.gifImage->currentFrame, 2u);
+  // Disposal 2 of the green patch restores only its own rectangle.
+  EXPECT_EQ(pixel(0, 0), texture.gifImage->backgroundColor);
+  EXPECT_EQ(pixel(3, 0), kRed);
+  EXPECT_EQ(pixel(3, 3), kBlue);
+
+  PlatformAdvanceFakeTime(150);
+  AdvanceGifAnimation();
+  EXPECT_EQ(texture.gifImage->currentFrame, 0u);  // wraps to the first frame
+  EXPECT_EQ(pixel(3, 3), kRed);
+  EXPECT_EQ(texture.lastUseTime, used);
+  g_currentImage = nullptr;
+}
+
+TEST_F(GraphicsTest, GifAnimationWaitsForNonAnimatedImagesAndClears87aFrames) {
+  tools::GifFileSpec still;
+  still.width = still.height = 1;
+  still.globalPalette = {1, 2, 3, 4, 5, 6};
+  tools::GifFrameSpec only;
+  only.pixels = {1};
+  only.lzw.minCodeSize = 2;
+  still.frames = {only};
+  cTexture one;
+  ASSERT_TRUE(one.LoadFromFile(graphics_, Write("one.gif", tools::BuildGif(still)).c_str(), D3DFMT_UNKNOWN, 0));
+  g_currentImage = &one;
+  for (int i = 0; i < 3; ++i) {
+    PlatformAdvanceFakeTime(1000);
+    AdvanceGifAnimation();
+  }
+  EXPECT_EQ(one.gifImage->currentFrame, 0u);
+
+  cTexture old;
+  ASSERT_TRUE(old.LoadFromFile(graphics_, Write("old.gif", AnimatedGif(0, "87a")).c_str(), D3DFMT_UNKNOWN, 0));
+  SyncGifClock(graphics_, Write("sync.gif", AnimatedGif(5)));
+  g_currentImage = &old;
+  PlatformAdvanceFakeTime(100);  // delay 0: every 100 ms
+  AdvanceGifAnimation();
+  ASSERT_EQ(old.gifImage->currentFrame, 1u);
+  const std::vector<uint32_t> p = TexturePixels(&old);
+  EXPECT_EQ(p[0], kGreen);
+  EXPECT_EQ(p[15], old.gifImage->backgroundColor);  // GIF87a frames start from a clear screen
+  g_currentImage = nullptr;
+}
