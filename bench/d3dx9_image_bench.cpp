@@ -76,6 +76,7 @@ void BM_LibjpegTurboDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_LibjpegTurboDecode)->Unit(benchmark::kMillisecond);
 
+// Arg 0: the file's own size (the image viewer's case); arg 1: D3DX_DEFAULT, resampled to 8192 x 4096.
 void BM_D3DXCreateTextureFromFileEx(benchmark::State& state) {
   const std::string& path = JpegPath();
   HiddenDevice bench(64, 64);
@@ -83,28 +84,36 @@ void BM_D3DXCreateTextureFromFileEx(benchmark::State& state) {
     state.SkipWithError("no device");
     return;
   }
+  const UINT side = state.range(0) ? D3DX_DEFAULT : D3DX_DEFAULT_NONPOW2;
   for (auto _ : state) {
     IDirect3DTexture9* texture = nullptr;
     D3DXIMAGE_INFO info;
-    if (FAILED(D3DXCreateTextureFromFileExA(bench.device, path.c_str(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1,
-                                            0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
-                                            nullptr, &texture))) {
+    if (FAILED(D3DXCreateTextureFromFileExA(bench.device, path.c_str(), side, side, 1, 0, D3DFMT_A8R8G8B8,
+                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
+                                            &texture))) {
       state.SkipWithError("load failed");
       return;
     }
     texture->Release();
   }
 }
-BENCHMARK(BM_D3DXCreateTextureFromFileEx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_D3DXCreateTextureFromFileEx)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The device's share: a managed texture of the same size created, filled through LockRect and uploaded.
+// The device's share: a managed texture of the same size created and filled through LockRect; with arg 1 also
+// drawn once, which makes the upload to video memory that a managed texture defers until it is first drawn.
 void BM_DeviceTextureUpload(benchmark::State& state) {
   HiddenDevice bench(64, 64);
   if (!bench.device) {
     state.SkipWithError("no device");
     return;
   }
+  struct Vertex {
+    float x, y, z, rhw, u, v;
+  };
+  const Vertex quad[4] = {{0, 64, 0, 1, 0, 1}, {0, 0, 0, 1, 0, 0}, {64, 64, 0, 1, 1, 1}, {64, 0, 0, 1, 1, 0}};
+  const bool draw = state.range(0) != 0;
   std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0xFF804020u);
+  bench.device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
   for (auto _ : state) {
     IDirect3DTexture9* texture = nullptr;
     bench.device->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
@@ -113,9 +122,17 @@ void BM_DeviceTextureUpload(benchmark::State& state) {
     for (UINT y = 0; y < kHeight; ++y)
       std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch, &pixels[size_t(y) * kWidth], kWidth * 4);
     texture->UnlockRect(0);
+    if (draw) {
+      bench.device->BeginScene();
+      bench.device->SetTexture(0, texture);
+      bench.device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+      bench.device->EndScene();
+      bench.device->Present(nullptr, nullptr, nullptr, nullptr);
+      bench.device->SetTexture(0, nullptr);
+    }
     texture->Release();
   }
 }
-BENCHMARK(BM_DeviceTextureUpload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceTextureUpload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

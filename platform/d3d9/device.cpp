@@ -229,9 +229,14 @@ bool Device::ReadTarget(const RenderTargetGl& target, std::vector<uint8_t>* bgra
   } catch (const std::bad_alloc&) {
     return false;
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
-  glReadPixels(0, 0, GLsizei(target.width), GLsizei(target.height), GL_BGRA, GL_UNSIGNED_BYTE, bgra->data());
+  ReadTargetInto(target, bgra->data());
   return true;
+}
+
+void Device::ReadTargetInto(const RenderTargetGl& target, uint8_t* bgra) {
+  MakeCurrent();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
+  glReadPixels(0, 0, GLsizei(target.width), GLsizei(target.height), GL_BGRA, GL_UNSIGNED_BYTE, bgra);
 }
 
 void Device::WriteTarget(const RenderTargetGl& target, const uint8_t* bgra) {

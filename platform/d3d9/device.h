@@ -13,7 +13,10 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdint>
+#include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d9.h"
@@ -36,6 +39,38 @@ struct RenderTargetGl {
   UINT width = 0;
   UINT height = 0;
 };
+
+// Zeroed memory for pixel copies; blocks of many megabytes are whole pages fresh from the system, asked for in
+// large pages, so that neither a zeroing pass nor a page fault per 4 KiB precedes the caller's own writes.
+void* AllocateZeroed(size_t bytes);  // null when out of memory
+void FreeZeroed(void* p, size_t bytes);
+
+// Memory that reads as zero when first allocated. Elements added by a later resize within the capacity are left
+// as they were.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    if (void* p = AllocateZeroed(n * sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, size_t n) { FreeZeroed(p, n * sizeof(T)); }
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
+using PixelBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
 // Everything the device made; the device frees the GL side of each when it goes, leaving the object usable only
 // for Release (calls then fail with D3DERR_INVALIDCALL).
@@ -70,6 +105,10 @@ class Texture final : public ComObject<IDirect3DTexture9>, public Resource {
   HRESULT UnlockRect(UINT level) override;
 
   GLuint gl_texture() const { return gl_texture_; }
+  // Brings the GL texture up to date with the CPU copy; draws that sample the texture call it first.
+  void Sync() {
+    if (gl_stale_) Upload();
+  }
   RenderTargetGl* render_target() { return (usage_ & D3DUSAGE_RENDERTARGET) && rt_.fbo ? &rt_ : nullptr; }
   D3DSURFACE_DESC Desc() const;
 
@@ -78,7 +117,7 @@ class Texture final : public ComObject<IDirect3DTexture9>, public Resource {
           const FormatInfo& info);
   ~Texture() override;
   void DropGl() override;
-  bool Upload();
+  void Upload();
 
   UINT width_, height_;
   DWORD usage_;
@@ -86,7 +125,11 @@ class Texture final : public ComObject<IDirect3DTexture9>, public Resource {
   FormatInfo info_;
   GLuint gl_texture_ = 0;
   RenderTargetGl rt_;
-  std::vector<uint8_t> pixels_;  // the CPU copy (managed and dynamic textures; render targets while locked)
+  PixelBytes pixels_;  // the CPU copy (managed and dynamic textures; render targets while locked)
+  // The CPU copy is written to GL when a draw first needs it, as the platform does for its managed pool, so a
+  // texture that is filled and never drawn costs no upload.
+  bool gl_stale_ = false;
+  bool gl_allocated_ = false;  // GL storage exists (allocated with the first upload of a texture with a copy)
   bool locked_ = false;
   DWORD lock_flags_ = 0;
   Surface* level0_ = nullptr;
@@ -290,6 +333,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
   void MarkDirty(uint32_t groups) { dirty_ |= groups; }
   void Forget(Texture* texture);  // a texture about to die leaves the GL texture cache
   bool ReadTarget(const RenderTargetGl& target, std::vector<uint8_t>* bgra);
+  void ReadTargetInto(const RenderTargetGl& target, uint8_t* bgra);  // width x height x 4 bytes
   void WriteTarget(const RenderTargetGl& target, const uint8_t* bgra);
   bool CreateTargetGl(RenderTargetGl* target, GLuint colour_texture, UINT width, UINT height);
   void DestroyTargetGl(RenderTargetGl* target);

@@ -428,6 +428,7 @@ void Device::ApplyState(GLenum mode) {
     }
   }
   if (dirty_ & kDirtyTexture) {
+    if (state_.textures[0]) state_.textures[0]->Sync();
     GLuint name = state_.textures[0] ? state_.textures[0]->gl_texture() : 0;
     if (gl_.texture0 != name) {
       glActiveTexture(GL_TEXTURE0);

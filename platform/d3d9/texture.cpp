@@ -1,5 +1,8 @@
-// Textures: one level kept in GL; managed ones keep a CPU copy that LockRect reads and writes.
+// Textures: one level kept in GL; managed ones keep a CPU copy that LockRect reads and writes, uploaded when drawn.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/d3d9/device.h"
 #include "platform/d3d9/dxt.h"
@@ -19,7 +22,33 @@ GLenum CompressedFormat(D3DFORMAT f) {
   }
 }
 
+constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kMappedFrom = size_t(8) << 20;
+
+size_t MappedLength(size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+
 }  // namespace
+
+void* AllocateZeroed(size_t bytes) {
+  if (bytes < kMappedFrom) return std::calloc(bytes ? bytes : 1, 1);
+  // Over-map by one large page and trim, so the block starts on a large-page boundary.
+  const size_t length = MappedLength(bytes);
+  void* mapped = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t start = (base + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+  if (start > base) munmap(mapped, start - base);
+  const size_t tail = kLargePage - (start - base);
+  if (tail) munmap(reinterpret_cast<void*>(start + length), tail);
+  madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(start);
+}
+
+void FreeZeroed(void* p, size_t bytes) {
+  if (!p) return;
+  if (bytes < kMappedFrom) std::free(p);
+  else munmap(p, MappedLength(bytes));
+}
 
 Texture::Texture(Device* device, UINT width, UINT height, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                  const FormatInfo& info)
@@ -46,8 +75,9 @@ HRESULT Texture::Create(Device* device, UINT width, UINT height, DWORD usage, D3
 
   Texture* t = new Texture(device, width, height, usage, format, pool, info);
   const bool keeps_copy = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
+  const bool s3tc = info.block_bytes && device->has_s3tc();
   try {
-    if (keeps_copy || (info.block_bytes && device->has_s3tc())) t->pixels_.assign(size_t(bytes), 0);
+    if (keeps_copy || s3tc) t->pixels_.resize(size_t(bytes));
   } catch (const std::bad_alloc&) {
     t->Release();
     return E_OUTOFMEMORY;
@@ -57,16 +87,19 @@ HRESULT Texture::Create(Device* device, UINT width, UINT height, DWORD usage, D3
   device->BindUploadTexture(t->gl_texture_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, info.swizzle);
-  if (info.block_bytes && device->has_s3tc()) {
+  if (keeps_copy) {
+    // GL storage comes with the first upload: the zeroed copy, if drawn before it is ever written.
+    t->gl_stale_ = true;
+  } else if (s3tc) {
     glCompressedTexImage2D(GL_TEXTURE_2D, 0, CompressedFormat(format), GLsizei(width), GLsizei(height), 0,
                            GLsizei(bytes), t->pixels_.data());
-    if (!keeps_copy) std::vector<uint8_t>().swap(t->pixels_);
+    PixelBytes().swap(t->pixels_);
   } else if (info.block_bytes) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
                  nullptr);
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(info.internal_format), GLsizei(width), GLsizei(height), 0, info.gl_format,
-                 info.gl_type, keeps_copy ? t->pixels_.data() : nullptr);
+                 info.gl_type, nullptr);
   }
   if (glGetError() == GL_OUT_OF_MEMORY) {
     t->Release();
@@ -139,7 +172,15 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
   size_t offset = 0;
   HRESULT hr = LockOffset(info_, width_, height_, rect, &offset);
   if (FAILED(hr)) return hr;
-  if (rt && !device_->ReadTarget(rt_, &pixels_)) return D3DERR_OUTOFVIDEOMEMORY;
+  if (rt) {
+    if (!rt_.fbo) return D3DERR_OUTOFVIDEOMEMORY;
+    try {
+      pixels_.resize(size_t(width_) * height_ * 4);
+    } catch (const std::bad_alloc&) {
+      return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    device_->ReadTargetInto(rt_, pixels_.data());
+  }
   locked_ = true;
   lock_flags_ = flags;
   locked->Pitch = INT(RowPitch(info_, width_));
@@ -151,32 +192,44 @@ HRESULT Texture::UnlockRect(UINT level) {
   if (level != 0 || !locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
   if (!device_) return D3D_OK;
-  if (!(lock_flags_ & D3DLOCK_READONLY)) Upload();
-  if (usage_ & D3DUSAGE_RENDERTARGET) std::vector<uint8_t>().swap(pixels_);
+  const bool rt = usage_ & D3DUSAGE_RENDERTARGET;
+  if (!(lock_flags_ & D3DLOCK_READONLY)) {
+    if (rt) {
+      device_->WriteTarget(rt_, pixels_.data());
+    } else {
+      gl_stale_ = true;
+      device_->MarkDirty(kDirtyTexture);
+    }
+  }
+  if (rt) PixelBytes().swap(pixels_);
   return D3D_OK;
 }
 
-bool Texture::Upload() {
-  if (!gl_texture_ || pixels_.empty()) return false;
-  if (usage_ & D3DUSAGE_RENDERTARGET) {
-    device_->WriteTarget(rt_, pixels_.data());
-    return true;
-  }
+void Texture::Upload() {
+  gl_stale_ = false;
+  if (!device_ || !gl_texture_ || pixels_.empty()) return;
   device_->MakeCurrent();
   device_->BindUploadTexture(gl_texture_);
+  const GLsizei w = GLsizei(width_), h = GLsizei(height_);
+  auto put = [&](GLint internal_format, GLenum format, GLenum type, const void* data) {
+    if (gl_allocated_) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, format, type, data);
+    else glTexImage2D(GL_TEXTURE_2D, 0, internal_format, w, h, 0, format, type, data);
+  };
   if (info_.block_bytes && device_->has_s3tc()) {
-    glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width_), GLsizei(height_), CompressedFormat(format_),
-                              GLsizei(pixels_.size()), pixels_.data());
+    if (gl_allocated_)
+      glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, CompressedFormat(format_), GLsizei(pixels_.size()),
+                                pixels_.data());
+    else
+      glCompressedTexImage2D(GL_TEXTURE_2D, 0, CompressedFormat(format_), w, h, 0, GLsizei(pixels_.size()),
+                             pixels_.data());
   } else if (info_.block_bytes) {
     std::vector<uint8_t> bgra(size_t(width_) * height_ * 4);
     DecodeDxt(format_, pixels_.data(), width_, height_, bgra.data());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width_), GLsizei(height_), GL_BGRA, GL_UNSIGNED_BYTE,
-                    bgra.data());
+    put(GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bgra.data());
   } else {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(width_), GLsizei(height_), info_.gl_format, info_.gl_type,
-                    pixels_.data());
+    put(GLint(info_.internal_format), info_.gl_format, info_.gl_type, pixels_.data());
   }
-  return true;
+  gl_allocated_ = true;
 }
 
 }  // namespace zd3d

@@ -34,9 +34,9 @@ FormatInfo Block(UINT bytes) {
 bool LookupFormat(D3DFORMAT format, FormatInfo* info) {
   FormatInfo f;
   switch (format) {
-    case D3DFMT_A8R8G8B8: f = Plain(4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, true); break;
+    case D3DFMT_A8R8G8B8: f = Plain(4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, true); break;
     case D3DFMT_X8R8G8B8:
-      f = Swizzled(Plain(4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, true), GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
+      f = Swizzled(Plain(4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, true), GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
       break;
     case D3DFMT_A8B8G8R8: f = Plain(4, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE); break;
     case D3DFMT_X8B8G8R8:

@@ -38,9 +38,9 @@ HRESULT ReadFileBytes(const char* path, std::vector<uint8_t>* bytes);
 
 UINT NextPowerOfTwo(UINT v);
 
-// Resamples to width x height with the D3DX filter word (NONE copies without scaling, POINT takes the nearest
-// pixel, anything else filters).
-std::vector<uint32_t> Resample(const Image& image, UINT width, UINT height, DWORD filter);
+// Resamples to width x height, into rows `pitch` bytes apart, with the D3DX filter word (NONE copies without
+// scaling, POINT takes the nearest pixel, anything else filters).
+void ResampleInto(const Image& image, UINT width, UINT height, DWORD filter, uint8_t* target, size_t pitch);
 
 // Encodes pixels (0xAARRGGBB, top row first) into a file image of the given format.
 HRESULT EncodeImage(D3DXIMAGE_FILEFORMAT format, UINT width, UINT height, const std::vector<uint32_t>& pixels,

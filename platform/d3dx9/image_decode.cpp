@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -27,9 +28,14 @@ uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24)
 
 bool Allocate(Image* out, UINT width, UINT height) {
   if (!ImageSizeAllowed(width, height)) return false;
+  try {
+    out->pixels.assign(size_t(width) * height, 0xFF000000u);
+  } catch (const std::bad_alloc&) {
+    out->pixels = std::vector<uint32_t>();
+    return false;
+  }
   out->width = width;
   out->height = height;
-  out->pixels.assign(size_t(width) * height, 0xFF000000u);
   return true;
 }
 
@@ -75,7 +81,10 @@ void JpegWarn(j_common_ptr info, int level) {
 void ReadJpegRows(jpeg_decompress_struct* info, bool cmyk, Image* out, uint8_t* target, size_t pitch,
                   std::vector<uint8_t>* row) {
   if (!target) {
-    Allocate(out, info->image_width, info->image_height);
+    if (!Allocate(out, info->image_width, info->image_height)) {
+      info->err->msg_code = JERR_OUT_OF_MEMORY;
+      info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+    }
     target = reinterpret_cast<uint8_t*>(out->pixels.data());
     pitch = size_t(info->image_width) * 4;
   }
@@ -191,7 +200,7 @@ HRESULT DecodePng(const uint8_t* data, size_t size, bool info_only, Image* out) 
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != size_t(width) * 4) png_error(png, "layout");
-  Allocate(out, width, height);
+  if (!Allocate(out, width, height)) png_error(png, "out of memory");
   rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(&out->pixels[size_t(y) * width]);
   png_read_image(png, rows.data());

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/d3dx9/image.h"
 
@@ -69,35 +71,70 @@ uint32_t Blend(const Taps& taps, UINT i, PixelAt pixel) {
 
 }  // namespace
 
-std::vector<uint32_t> Resample(const Image& image, UINT width, UINT height, DWORD filter) {
+namespace {
+
+// Runs f(first_row, end_row) over bands of [0, rows), on several threads when there is enough work to share.
+template <class F>
+void ForRowBands(UINT rows, uint64_t samples, F f) {
+  constexpr uint64_t kSamplesPerThread = uint64_t(1) << 20;
+  unsigned bands = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  bands = unsigned(std::min<uint64_t>({bands, samples / kSamplesPerThread + 1, rows}));
+  std::vector<std::thread> threads;
+  UINT begin = 0;
+  for (unsigned i = 0; i < bands; ++i) {
+    const UINT end = UINT(uint64_t(rows) * (i + 1) / bands);
+    bool started = false;
+    if (i + 1 < bands) {
+      try {
+        threads.emplace_back(f, begin, end);
+        started = true;
+      } catch (const std::system_error&) {
+      }
+    }
+    if (!started) f(begin, end);
+    begin = end;
+  }
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace
+
+void ResampleInto(const Image& image, UINT width, UINT height, DWORD filter, uint8_t* target, size_t pitch) {
   const UINT sw = image.width, sh = image.height;
-  std::vector<uint32_t> out(size_t(width) * height, 0);
-  if (sw == width && sh == height) return image.pixels;
+  auto row = [&](UINT y) { return reinterpret_cast<uint32_t*>(target + size_t(y) * pitch); };
   const DWORD kind = filter & 0xFF;
-  if (kind == D3DX_FILTER_NONE) {  // copied as it stands, the rest transparent black
-    for (UINT y = 0; y < std::min(sh, height); ++y)
-      std::memcpy(&out[size_t(y) * width], &image.pixels[size_t(y) * sw], sizeof(uint32_t) * std::min(sw, width));
-    return out;
+  if ((sw == width && sh == height) || kind == D3DX_FILTER_NONE) {  // copied as it stands, the rest transparent black
+    for (UINT y = 0; y < height; ++y) {
+      const UINT copied = y < sh ? std::min(sw, width) : 0;
+      if (copied) std::memcpy(row(y), &image.pixels[size_t(y) * sw], sizeof(uint32_t) * copied);
+      std::memset(row(y) + copied, 0, sizeof(uint32_t) * (width - copied));
+    }
+    return;
   }
   if (kind == D3DX_FILTER_POINT) {
     for (UINT y = 0; y < height; ++y) {
       const size_t sy = size_t((uint64_t(y) * sh + sh / 2 / height) / height);
-      for (UINT x = 0; x < width; ++x) out[size_t(y) * width + x] = image.pixels[sy * sw + size_t(uint64_t(x) * sw / width)];
+      uint32_t* out = row(y);
+      for (UINT x = 0; x < width; ++x) out[x] = image.pixels[sy * sw + size_t(uint64_t(x) * sw / width)];
     }
-    return out;
+    return;
   }
   // Horizontal pass into packed 8-bit rows, then vertical.
   const Taps across = MakeTaps(sw, width), down = MakeTaps(sh, height);
   std::vector<uint32_t> middle(size_t(width) * sh);
-  for (UINT y = 0; y < sh; ++y) {
-    const uint32_t* src = &image.pixels[size_t(y) * sw];
-    for (UINT x = 0; x < width; ++x)
-      middle[size_t(y) * width + x] = Blend(across, x, [&](int k) { return src[k]; });
-  }
-  for (UINT y = 0; y < height; ++y)
-    for (UINT x = 0; x < width; ++x)
-      out[size_t(y) * width + x] = Blend(down, y, [&](int k) { return middle[size_t(k) * width + x]; });
-  return out;
+  ForRowBands(sh, uint64_t(width) * sh, [&](UINT first, UINT end) {
+    for (UINT y = first; y < end; ++y) {
+      const uint32_t* src = &image.pixels[size_t(y) * sw];
+      for (UINT x = 0; x < width; ++x)
+        middle[size_t(y) * width + x] = Blend(across, x, [&](int k) { return src[k]; });
+    }
+  });
+  ForRowBands(height, uint64_t(width) * height, [&](UINT first, UINT end) {
+    for (UINT y = first; y < end; ++y) {
+      uint32_t* out = row(y);
+      for (UINT x = 0; x < width; ++x) out[x] = Blend(down, y, [&](int k) { return middle[size_t(k) * width + x]; });
+    }
+  });
 }
 
 }  // namespace zd3dx
@@ -198,15 +235,12 @@ HRESULT WINAPI D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR fil
       for (uint32_t& p : image.pixels)
         if (p == colour_key) p = 0;
     }
-    std::vector<uint32_t> pixels;
-    if (tw == image.width && th == image.height) pixels.swap(image.pixels);
-    else pixels = zd3dx::Resample(image, tw, th, filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter);
-    image.pixels = std::vector<uint32_t>();
     const D3DFORMAT target = format != D3DFMT_UNKNOWN ? format : image.has_alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
     hr = MakeTexture(device, tw, th, usage, target, pool, [&](uint8_t* bits, size_t pitch) {
-      for (UINT y = 0; y < th; ++y) std::memcpy(bits + y * pitch, &pixels[size_t(y) * tw], size_t(tw) * 4);
+      zd3dx::ResampleInto(image, tw, th, filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter, bits, pitch);
       return D3D_OK;
     }, &made);
+    image.pixels = std::vector<uint32_t>();
   }
   if (FAILED(hr)) return hr;
   if (info) *info = InfoOf(image);

@@ -1,4 +1,5 @@
 // Pixels the device draws, read back: texel mapping, depth, blending, culling, lighting, sprites, targets.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/d3d9/tests/device_fixture.h"
@@ -138,6 +139,58 @@ TEST_F(RenderTest, FormatsUploadInD3DByteOrder) {
     device_->SetTexture(0, t);
     DrawQuad(0, 0, 4, 4, kWhite);
     EXPECT_TRUE(ColourNear(Pixel(1, 1), c.expected, 1)) << "format " << c.format;
+    device_->SetTexture(0, nullptr);
+    t->Release();
+  }
+}
+
+TEST_F(RenderTest, ManagedTexturesDrawWhatWasLastWrittenToThem) {
+  auto fill = [](IDirect3DTexture9* t, uint32_t colour, DWORD flags = 0) {
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, flags), D3D_OK);
+    D3DSURFACE_DESC d;
+    t->GetLevelDesc(0, &d);
+    for (UINT y = 0; y < d.Height; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch);
+      std::fill(row, row + d.Width, colour);
+    }
+    t->UnlockRect(0);
+  };
+  auto first_texel = [](IDirect3DTexture9* t) {
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const uint32_t texel = *static_cast<const uint32_t*>(lr.pBits);
+    t->UnlockRect(0);
+    return texel;
+  };
+  device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  // Small textures and one of several megabytes, whose memory is mapped apart.
+  for (UINT side : {2u, 2048u}) {
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(device_->CreateTexture(side, side, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const uint8_t* bytes = static_cast<const uint8_t*>(lr.pBits);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[size_t(side) * lr.Pitch - 1], 0);
+    t->UnlockRect(0);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    device_->SetTexture(0, t);
+    DrawQuad(0, 0, 4, 4, kWhite);  // never written: transparent black
+    EXPECT_EQ(Pixel(1, 1), 0u) << side;
+    fill(t, kRed);  // written while bound, drawn without binding again
+    DrawQuad(0, 0, 4, 4, kWhite);
+    EXPECT_EQ(Pixel(1, 1), kRed) << side;
+    fill(t, kGreen);
+    DrawQuad(0, 0, 4, 4, kWhite);
+    EXPECT_EQ(Pixel(1, 1), kGreen) << side;
+    device_->SetTexture(0, nullptr);
+    fill(t, kBlue);  // written while unbound
+    EXPECT_EQ(first_texel(t), kBlue);
+    device_->SetTexture(0, t);
+    DrawQuad(0, 0, 4, 4, kWhite);
+    EXPECT_EQ(Pixel(1, 1), kBlue) << side;
     device_->SetTexture(0, nullptr);
     t->Release();
   }

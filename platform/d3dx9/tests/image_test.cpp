@@ -382,6 +382,29 @@ TEST_F(D3DXImage, SizeRules) {
     for (UINT x = 1; x < 8; ++x) EXPECT_GE(B(grown.pixels[y * 8 + x]), B(grown.pixels[y * 8 + x - 1]));  // smooth, no ringing
   }
   std::remove(halves.c_str());
+
+  // A large stretch, worked on in row bands: every row is written, flat across and rising down the image.
+  const std::string ramp = TempPath("ramp.tga");
+  constexpr UINT kW = 1100, kH = 600;
+  Bytes big = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(kW & 0xFF), uint8_t(kW >> 8), uint8_t(kH & 0xFF),
+               uint8_t(kH >> 8), 32, 0x28};
+  for (UINT y = 0; y < kH; ++y)
+    for (UINT x = 0; x < kW; ++x) U32(&big, 0xFF000000u | (y * 255 / (kH - 1)) * 0x010101u);
+  WriteBytes(ramp, big);
+  const Loaded stretched = Load(device, ramp, D3DX_DEFAULT);
+  ASSERT_EQ(stretched.hr, D3D_OK);
+  ASSERT_EQ(stretched.width, 2048u);
+  ASSERT_EQ(stretched.height, 1024u);
+  EXPECT_EQ(stretched.pixels.front(), 0xFF000000u);
+  EXPECT_EQ(stretched.pixels.back(), 0xFFFFFFFFu);
+  for (UINT y = 0; y < 1024; ++y) {
+    const uint32_t* row = &stretched.pixels[size_t(y) * 2048];
+    ASSERT_EQ(std::count(row, row + 2048, row[0]), 2048) << "row " << y;
+    if (y > 0) {
+      ASSERT_GE(B(row[0]), B(row[-2048])) << "row " << y;
+    }
+  }
+  std::remove(ramp.c_str());
 }
 
 TEST_F(D3DXImage, DamagedFilesFailAndLeaveNothing) {
