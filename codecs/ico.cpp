@@ -83,18 +83,13 @@ bool LoadPngEntry(FILE* file, const sIconEntry& entry, sIcoImage* image) {
   return image->loaded;
 }
 
-bool LoadBitmapEntry(FILE* file, uint64_t fileSize, const sIconEntry& entry, sIcoImage* image) {
+bool LoadBitmapEntry(FILE* file, const sIconEntry& entry, sIcoImage* image) {
   const uint64_t size = entry.bytesInResource;
   if (size > kMaxEntryBytes || size < sizeof(BITMAPINFOHEADER)) return false;
-  // Checked before allocating, so that a few bytes claiming a large entry cost nothing.
-  if (entry.imageOffset > fileSize || size > fileSize - entry.imageOffset) return false;
-  std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[size]);
-  if (!data) return false;
   if (std::fseek(file, long(entry.imageOffset), SEEK_SET) != 0) return false;
-  if (std::fread(data.get(), 1, size, file) != size) return false;
-
-  BITMAPINFOHEADER header;
-  std::memcpy(&header, data.get(), sizeof header);
+  BITMAPINFOHEADER header{};
+  const size_t headerRead = std::fread(&header, 1, sizeof header, file);
+  // Checked before allocating, so that a damaged header claiming a large entry costs nothing.
   if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biWidth < 0) return false;
   const uint64_t bitsOffset = uint64_t(header.biSize) + ColorTableBytes(header);
   if (bitsOffset > size) return false;
@@ -106,6 +101,14 @@ bool LoadBitmapEntry(FILE* file, uint64_t fileSize, const sIconEntry& entry, sIc
   // The upload reads width pixels from every colour row, and the mask behind the colour rows.
   if (colorRowBytes * 8 < width * header.biBitCount) return false;
   if (colorRowBytes > size || (colorRowBytes + maskRowBytes) * height > size - bitsOffset) return false;
+
+  std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[size]);
+  if (!data) return false;
+  std::memcpy(data.get(), &header, sizeof header);
+  // An entry cut short by the end of the file keeps what it holds; the bytes it lacks read as 0.
+  size_t got = headerRead;
+  if (got == sizeof header) got += std::fread(data.get() + got, 1, size - got, file);
+  std::memset(data.get() + got, 0, size - got);
 
   image->data = data.release();
   image->dataSize = uint32_t(size);
@@ -145,9 +148,6 @@ bool LoadIco(const char* path, sIcoImage* image) {
   if (!path) return false;
   FilePtr file(PlatformOpenFile(path, "rb"));
   if (!file) return false;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  const long fileSize = std::ftell(file.get());
-  if (fileSize < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
 
   BYTE raw[6];
   if (std::fread(raw, 1, sizeof raw, file.get()) != sizeof raw) return false;
@@ -160,13 +160,14 @@ bool LoadIco(const char* path, sIcoImage* image) {
   if (type == 1) {
     for (int i = 1; i < count; ++i) {
       sIconEntry candidate;
-      if (!ReadEntry(file.get(), &candidate)) return false;
+      // A directory that the end of the file cuts short offers the entries it holds.
+      if (!ReadEntry(file.get(), &candidate)) break;
       if (Replaces(candidate, best)) best = candidate;
     }
   }
 
   bool loaded = (best.width == 0 && best.height == 0) ? LoadPngEntry(file.get(), best, image)
-                                                      : LoadBitmapEntry(file.get(), uint64_t(fileSize), best, image);
+                                                      : LoadBitmapEntry(file.get(), best, image);
   if (!loaded) {
     const bool isPng = image->isPng;
     ClearIco(image);

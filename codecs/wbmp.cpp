@@ -22,13 +22,13 @@ bool ReadWbmp(FILE* file, sWbmpImage* image) {
   if (type != 0 || width == 0 || height == 0) return false;
 
   const uint64_t rowBytes = (uint64_t(width) + 7) / 8;
-  // The rows are what is allocated, so the limit applies to them, not to the bits of the pixels.
-  const uint64_t byteSize = rowBytes * height;
-  if (byteSize > kWbmpSizeLimit) return false;
   image->width = width;
   image->height = height;
   image->rowBytes = UINT(rowBytes);
   image->paletteCount = 2;
+  // The rows are what is allocated, so the limit applies to them, not to the bits of the pixels.
+  const uint64_t byteSize = rowBytes * height;
+  if (byteSize > kWbmpSizeLimit) return false;
 
   image->palette = new (std::nothrow) BYTE[image->paletteCount * 4];
   if (!image->palette) return false;
@@ -73,10 +73,6 @@ bool LoadWbmp(sWbmpImage* image, const char* path) {
   if (!path) return false;
   std::unique_ptr<FILE, sFileCloser> file(PlatformOpenFile(path, "rb"));
   if (!file) return false;
-  if (!ReadWbmp(file.get(), image)) {
-    FreeWbmp(image);
-    return false;
-  }
-  image->loaded = true;
-  return true;
+  image->loaded = ReadWbmp(file.get(), image);
+  return image->loaded;
 }

@@ -16,7 +16,8 @@ struct sWbmpImage {
   bool loaded = false;
 };
 
-// Empties the record and reads the file into it; returns the loaded flag. On failure the record stays empty.
+// Empties the record and reads the file into it; returns the loaded flag. A failure after the header's checks
+// leaves the sizes, and any buffer already allocated, in the record: FreeWbmp empties it.
 bool LoadWbmp(sWbmpImage* image, const char* path);
 
 // Frees both buffers (array delete) and clears every field.

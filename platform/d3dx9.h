@@ -189,8 +189,9 @@ struct D3DXFONT_DESCA {
 };
 typedef D3DXFONT_DESCA* LPD3DXFONT_DESCA;
 
-// Text is UTF-8. DrawTextA returns the height of the text laid out (0 on failure); with DT_CALCRECT it only
-// measures, widening or narrowing the rectangle to the text. GetTextExtentPoint32A on GetDC() measures the same.
+// Text is UTF-8. DrawTextA returns the height of the text laid out (0 on failure), with DT_VCENTER the distance
+// from the rectangle's top to the text's bottom; with DT_CALCRECT it only measures, widening or narrowing the
+// rectangle to the text. GetTextExtentPoint32A on GetDC() measures the same.
 struct ID3DXFont : public IUnknown {
   virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
   virtual HRESULT GetDescA(D3DXFONT_DESCA* desc) = 0;

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -49,6 +50,12 @@ Bytes PngStream(uint32_t width, uint32_t height) {
 
 sEntrySpec Png(uint32_t width, uint32_t height) { return {0, 0, 32, PngStream(width, height)}; }
 
+// The entry with everything behind its header 0: read as directory entries, those bytes are all passed over.
+sEntrySpec Blank(sEntrySpec entry) {
+  std::fill(entry.data.begin() + 40, entry.data.end(), 0);
+  return entry;
+}
+
 TEST(LoadIco, ChoosesOneEntry) {
   const sEntrySpec png256 = Png(256, 256);
   struct {
@@ -67,6 +74,8 @@ TEST(LoadIco, ChoosesOneEntry) {
       {"a later 256 x 256 entry is passed over", 1, {Bitmap(16, 16, 8), png256}, -1, 16, 16, 8, false},
       {"a cursor takes its first entry", 2, {Bitmap(16, 16, 1), Bitmap(32, 32, 32)}, -1, 16, 16, 1, false},
       {"a count of 0 still reads the first entry", 1, {Bitmap(8, 8, 4), Bitmap(32, 32, 32)}, 0, 8, 8, 4, false},
+      {"a count past the end of the file keeps the entries read", 1, {Blank(Bitmap(8, 8, 32))}, 0xFFFF, 8, 8, 32,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,6 +156,37 @@ TEST(LoadIco, PngEntriesDecodeToRgba) {
   delete[] image.data;
 }
 
+TEST(LoadIco, EntriesCutShortByTheEndOfTheFileReadZeroForTheRest) {
+  const Bytes good = MakeIcon(1, {Bitmap(8, 8, 8)});
+  const size_t dib = good.size() - MakeDib({8, 8, 8, 0}).size();
+  Bytes longer = good;
+  Put32(&longer, EntryAt(0) + 8, uint32_t(good.size()));
+  struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"mask cut short", Bytes(good.begin(), good.end() - 1)},
+      {"colour rows cut short", Bytes(good.begin(), good.begin() + long(dib + 40 + 1024 + 13))},
+      {"size beyond the file", longer},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The same file with the bytes it lacks written as 0.
+    Bytes padded = c.file;
+    const uint8_t* size = c.file.data() + EntryAt(0) + 8;
+    padded.resize(dib + (size[0] | size[1] << 8 | size[2] << 16 | uint32_t(size[3]) << 24), 0);
+    sIcoImage cut{}, whole{};
+    ASSERT_TRUE(LoadFromBytes(c.file, &cut));
+    ASSERT_TRUE(LoadFromBytes(padded, &whole));
+    ASSERT_EQ(cut.dataSize, whole.dataSize);
+    EXPECT_EQ(cut.dataSize, padded.size() - dib);
+    EXPECT_EQ(Bytes(cut.data, cut.data + cut.dataSize), Bytes(whole.data, whole.data + whole.dataSize));
+    EXPECT_EQ(cut.andMask - cut.data, whole.andMask - whole.data);
+    delete[] cut.data;
+    delete[] whole.data;
+  }
+}
+
 TEST(LoadIco, RefusesDamagedFiles) {
   const Bytes good = MakeIcon(1, {Bitmap(8, 8, 8)});
   const size_t entry = EntryAt(0);
@@ -179,14 +219,12 @@ TEST(LoadIco, RefusesDamagedFiles) {
       {"count beyond the file", with([](Bytes* b) { Put16(b, 4, 0xFFFF); }), false},
       {"offset beyond the file", with([&](Bytes* b) { Put32(b, entry + 12, uint32_t(good.size())); }), false},
       {"offset 0xFFFFFFFF", with([&](Bytes* b) { Put32(b, entry + 12, 0xFFFFFFFFu); }), false},
-      {"size beyond the file", with([&](Bytes* b) { Put32(b, entry + 8, uint32_t(good.size())); }), false},
       {"size over 0x10000000", with([&](Bytes* b) { Put32(b, entry + 8, 0x10000001u); }), false},
       {"size below a header", with([&](Bytes* b) { Put32(b, entry + 8, 39); }), false},
       {"header size 12", with([&](Bytes* b) { Put32(b, dib, 12); }), false},
       {"header size past the data", with([&](Bytes* b) { Put32(b, dib, 0xFFFFFFF0u); }), false},
       {"colour table past the data", with([&](Bytes* b) { Put32(b, dib + 32, 0xFFFF); }), false},
       {"rows past the data", with([&](Bytes* b) { (*b)[entry + 1] = 200; }), false},
-      {"mask cut short", Bytes(good.begin(), good.end() - 1), false},
       {"bitmap narrower than the entry", with([&](Bytes* b) { Put32(b, dib + 4, 2); }), false},
       {"negative bitmap width", with([&](Bytes* b) { Put32(b, dib + 4, uint32_t(-8)); }), false},
       {"no planes", with([&](Bytes* b) { Put16(b, dib + 12, 0); }), false},

@@ -35,6 +35,17 @@ void Encode(png_structp png, png_infop info, const sPngSpec& spec, std::vector<u
   if (!spec.paletteAlpha.empty()) {
     png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
   }
+  if (!spec.transparent.empty()) {
+    png_color_16 colour{};
+    if (spec.transparent.size() == 1) {
+      colour.gray = spec.transparent[0];
+    } else {
+      colour.red = spec.transparent[0];
+      colour.green = spec.transparent[1];
+      colour.blue = spec.transparent[2];
+    }
+    png_set_tRNS(png, info, nullptr, 1, &colour);
+  }
   png_write_info(png, info);
   if (spec.headerOnly) return;
   for (const auto& row : spec.rows) rowPointers->push_back(const_cast<png_bytep>(row.data()));

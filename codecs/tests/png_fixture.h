@@ -16,6 +16,7 @@ struct sPngSpec {
   std::vector<std::vector<uint8_t>> rows;  // packed as the PNG stores them, top row first
   std::vector<uint8_t> palette;            // R, G, B per entry
   std::vector<uint8_t> paletteAlpha;       // tRNS of a palette image
+  std::vector<uint16_t> transparent;       // tRNS of a grey (one value) or RGB (three values) image
   bool headerOnly = false;                 // stop after the signature and IHDR
 };
 

@@ -56,6 +56,10 @@ std::vector<sDecodeCase> DecodeCases() {
   sPngSpec palette = Spec(4, 2, PNG_COLOR_TYPE_PALETTE, 2, {{0x1B}, {0xE4}});  // indices 0 1 2 3 / 3 2 1 0
   palette.palette = {10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42};
   palette.paletteAlpha = {0, 128};
+  sPngSpec greyKey = Spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{7, 200}});
+  greyKey.transparent = {200};
+  sPngSpec rgbKey = Spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}});
+  rgbKey.transparent = {4, 5, 6};
   sPngSpec interlaced = Spec(3, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, {});
   Bytes interlacedRgba;
   for (uint8_t y = 0; y < 3; ++y) {
@@ -76,6 +80,8 @@ std::vector<sDecodeCase> DecodeCases() {
        {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}},
       {"4-bit grey", Spec(2, 1, PNG_COLOR_TYPE_GRAY, 4, {{0x8F}}), {0x88, 0x88, 0x88, 255, 255, 255, 255, 255}},
       {"8-bit grey", Spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{7, 200}}), {7, 7, 7, 255, 200, 200, 200, 255}},
+      {"grey with tRNS", greyKey, {7, 7, 7, 255, 200, 200, 200, 0}},
+      {"RGB with tRNS", rgbKey, {1, 2, 3, 255, 4, 5, 6, 0}},
       {"grey with alpha", Spec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{10, 20, 30, 40}}),
        {10, 10, 10, 20, 30, 30, 30, 40}},
       {"16-bit grey with alpha", Spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {{0x11, 0x22, 0x33, 0x44}}),

@@ -90,19 +90,24 @@ TEST_F(WbmpTest, ShortFilesAndBadHeaders) {
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
+    UINT keptWidth, keptHeight;  // the sizes a failure after the header's checks leaves in the record
   } cases[] = {
-      {"type 1", tools::BuildWbmp(4, 4, Bits(4, 4), 1)},
-      {"width 0", tools::BuildWbmp(0, 4, {})},
-      {"height 0", tools::BuildWbmp(4, 0, {})},
-      {"empty file", {}},
-      {"rows over the size limit", hostile},
+      {"type 1", tools::BuildWbmp(4, 4, Bits(4, 4), 1), 0, 0},
+      {"width 0", tools::BuildWbmp(0, 4, {}), 0, 0},
+      {"height 0", tools::BuildWbmp(4, 0, {}), 0, 0},
+      {"empty file", {}, 0, 0},
+      {"rows over the size limit", hostile, 1, 1u << 31},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Load(c.bytes)) << c.name;
     EXPECT_FALSE(image_.loaded) << c.name;
     EXPECT_EQ(image_.pixels, nullptr) << c.name;
     EXPECT_EQ(image_.palette, nullptr) << c.name;
-    EXPECT_EQ(image_.width, 0u) << c.name;
+    EXPECT_EQ(image_.byteSize, 0u) << c.name;
+    EXPECT_EQ(image_.width, c.keptWidth) << c.name;
+    EXPECT_EQ(image_.height, c.keptHeight) << c.name;
+    EXPECT_EQ(image_.rowBytes, (c.keptWidth + 7) / 8) << c.name;
+    EXPECT_EQ(image_.paletteCount, c.keptWidth ? 2u : 0u) << c.name;
   }
   EXPECT_FALSE(LoadWbmp(&image_, nullptr));
   EXPECT_FALSE(LoadWbmp(&image_, (dir_.Write("x", {}) + "-missing").c_str()));

@@ -2,8 +2,10 @@
 // draws with "宋体", the DT_* layout and clipping, and DC lifetime.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/d3dx9.h"
 #include "platform/d3dx9/tests/fake_device.h"
@@ -107,7 +109,10 @@ TEST_F(D3DXFont, ChineseTextDrawsInsideItsRectangleByTheFormat) {
     LONG left_min, left_max, top_min, top_max;  // where the lit box may start
   } cases[] = {
       {0, {10, 10, 200, 100}, 10, 13, 10, 14},
+      {DT_VCENTER, {10, 10, 200, 100}, 10, 13, 48, 58},
+      {DT_CENTER | DT_VCENTER, {0, 0, 256, 128}, (256 - width) / 2, (256 - width) / 2 + 3, 57, 64},
       {DT_RIGHT | DT_VCENTER, {10, 10, 200, 100}, 200 - width, 200 - width + 3, 48, 58},
+      {DT_VCENTER | DT_SINGLELINE, {10, 10, 200, 100}, 10, 13, 48, 58},
       {DT_CENTER | DT_VCENTER | DT_SINGLELINE, {0, 0, 256, 128}, (256 - width) / 2, (256 - width) / 2 + 3, 57, 64},
   };
   for (const Case& c : cases) {
@@ -123,6 +128,21 @@ TEST_F(D3DXFont, ChineseTextDrawsInsideItsRectangleByTheFormat) {
     EXPECT_LE(lit.top, c.top_max);
     EXPECT_LE(lit.right, c.rect.right);
     EXPECT_LE(lit.right - lit.left, width);
+  }
+  // Two lines: DT_VCENTER centres the block of both; with DT_SINGLELINE the line feed breaks nothing.
+  struct Lines {
+    DWORD format;
+    LONG top_min, top_max, bottom_max;
+  } lines[] = {{DT_VCENTER, 41, 45, 69}, {DT_VCENTER | DT_SINGLELINE, 48, 52, 62}};
+  for (const Lines& c : lines) {
+    SCOPED_TRACE(c.format);
+    std::fill(device->screen.begin(), device->screen.end(), 0xFF000000u);
+    RECT rect = {10, 10, 200, 100};
+    EXPECT_GT(font->DrawTextA(nullptr, "成功\n添加", -1, &rect, c.format, 0xFFFFFFFF), 0);
+    const RECT lit = LitBounds(device);
+    EXPECT_GE(lit.top, c.top_min);
+    EXPECT_LE(lit.top, c.top_max);
+    EXPECT_LE(lit.bottom, c.bottom_max);
   }
   // Clipped to the rectangle: half the width shows only the left half.
   std::fill(device->screen.begin(), device->screen.end(), 0xFF000000u);
@@ -149,6 +169,47 @@ TEST_F(D3DXFont, DrawsInsideAnOpenBatchWithoutEndingIt) {
   // Two lines without DT_SINGLELINE: twice the cell.
   RECT two = {0, 0, 0, 0};
   EXPECT_EQ(font->DrawTextA(nullptr, "ab\ncd", -1, &two, DT_CALCRECT, 0xFFFFFFFF), 28);
+  sprite->Release();
+  font->Release();
+}
+
+// Horizontal extent of the vertices drawn so far, as pixel edges (the sprite shifts vertices by half a pixel).
+std::pair<float, float> DrawnSpan(fake::Device* d) {
+  float lo = 1e9f, hi = -1e9f;
+  for (const fake::Draw& draw : d->draws)
+    for (size_t at = 0; at + 28 <= draw.vertices.size(); at += 28) {
+      float x;
+      std::memcpy(&x, &draw.vertices[at], 4);
+      lo = std::min(lo, x + 0.5f);
+      hi = std::max(hi, x + 0.5f);
+    }
+  d->draws.clear();
+  return {lo, hi};
+}
+
+TEST_F(D3DXFont, TextEndsAtTheUnboundedRightAndScalesWithTheSpriteTransform) {
+  ID3DXFont* font = Make("宋体", 14, false);
+  RECT unbounded = {10, 5, 10 + 0xFFFF, 5 + 0x10000};
+  EXPECT_EQ(font->DrawTextA(nullptr, "ab", -1, &unbounded, DT_RIGHT, 0xFFFFFFFF), 14);
+  const auto right = DrawnSpan(device);
+  EXPECT_LE(right.second, 10.0f + 0xFFFF);
+  EXPECT_GE(right.first, 10.0f + 0xFFFF - float(Extent(font, "ab").cx) - 1.0f);
+
+  ID3DXSprite* sprite = nullptr;
+  ASSERT_EQ(D3DXCreateSprite(device, &sprite), D3D_OK);
+  RECT rect = {10, 5, 100, 40};
+  sprite->Begin(0);
+  font->DrawTextA(sprite, "ab", -1, &rect, 0, 0xFFFFFFFF);
+  sprite->End();
+  const auto plain = DrawnSpan(device);
+  D3DXMATRIX twice;
+  sprite->SetTransform(D3DXMatrixScaling(&twice, 2, 2, 1));
+  sprite->Begin(0);
+  font->DrawTextA(sprite, "ab", -1, &rect, 0, 0xFFFFFFFF);
+  sprite->End();
+  const auto scaled = DrawnSpan(device);
+  EXPECT_FLOAT_EQ(scaled.first, 2 * plain.first);
+  EXPECT_FLOAT_EQ(scaled.second, 2 * plain.second);
   sprite->Release();
   font->Release();
 }
