@@ -431,8 +431,10 @@ bool TiffFaxRows1D(sTiffFaxState* f, uint8_t* output, size_t wanted) {
     }
     bool more = TiffFaxReadRow1D(f);
     TiffFaxFillRow(f, output);
-    // A row that took no bit at all was an invalid code; every row after it would be the same.
-    if (!more || BitPosition(f) == start) return false;
+    if (!more) return false;
+    // Without EOLs to search for, a row that took no bit at all stands on an invalid code that every row
+    // after it would meet again; with EOLs the next row resumes at the next one.
+    if (f->modifiedHuffman && BitPosition(f) == start) return false;
     // Modified Huffman rows carry no EOL and begin on a byte boundary.
     if (f->modifiedHuffman) Drop(f, f->bitCount & 7);
   }

@@ -250,6 +250,7 @@ std::vector<sCase> RasterCases() {
                  s.rowsPerStrip = 3;
                })});
   c.push_back({"separate cmyk 16", With(Image(7, 5, 16, 4, 5), [](sPicture& s) { s.planar = 2; })});
+  c.push_back({"separate cmyk 4", With(Image(7, 5, 4, 4, 5), [](sPicture& s) { s.planar = 2; })});
   c.push_back({"tiles rgb 8, clipped right and bottom", With(Image(37, 21, 8, 3, 2), [](sPicture& s) {
                  s.tileWidth = 16;
                  s.tileLength = 16;
@@ -598,6 +599,7 @@ struct sFaxCase {
   uint32_t width;
   std::vector<std::string> rows;
   std::string bits;
+  int photometric = 0;  // -1 leaves the tag out
 };
 
 const char kEol[] = "000000000001 ";
@@ -617,7 +619,7 @@ sLoaded LoadFax(const sFaxCase& c, uint32_t height, const std::vector<uint8_t>& 
   s.height = height;
   s.bits = 1;
   s.spp = 1;
-  s.photometric = 0;
+  s.photometric = c.photometric;
   s.compression = c.compression;
   s.faxOptions = c.faxOptions;
   s.fillOrder = c.fillOrder;
@@ -649,6 +651,10 @@ TEST(TiffFax, DecodesKnownRows) {
        eol + "1000 11 1000 " + eol + "00110101 000101 " + eol + "000111 010 000111 010 000111 010 000111 010 " + rtc},
       {"group 3 1-D row cut short by an EOL", 3, 0, 0, 8, {"WWWWWWWW", "BBBBBBBB"},
        eol + "1000 " + eol + "00110101 000101 " + rtc},
+      {"group 3 1-D resumes at the EOL after a row of an invalid code", 3, 0, 0, 8,
+       {"WWWWWWWW", "WWWWWWWW", "BBBBBBBB"}, eol + "1000 " + eol + "000000000010 " + eol + "00110101 000101 " + rtc},
+      {"group 3 without a photometric tag is min-is-white", 3, 0, 0, 8, {"WWWBBWWW", "BBBBBBBB"},
+       eol + "1000 11 1000 " + eol + "00110101 000101 " + rtc, -1},
       {"group 3 1-D, make-up codes", 3, 0, 0, 200, {std::string(70, 'W') + std::string(130, 'B')},
        eol + "11011 1110 " + "000011001000 11 " + rtc},
       {"group 3 2-D, tagged rows", 3, 1, 0, 8, {"WWWBBWWW", "WWWBBWWW", "BBBBBBBB"},
