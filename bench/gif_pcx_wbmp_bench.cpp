@@ -40,11 +40,11 @@ struct sFixtures {
     std::vector<uint8_t> palette;
     for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
 
-    tools::GifFileSpec large;
+    tools::GifFileLayout large;
     large.width = 4000;
     large.height = 3000;
     large.globalPalette = palette;
-    tools::GifFrameSpec frame;
+    tools::GifFrameLayout frame;
     frame.width = 4000;
     frame.height = 3000;
     frame.pixels = Scene(4000, 3000, 256, 1);
@@ -52,12 +52,12 @@ struct sFixtures {
     gifLarge = dir.Write("large.gif", tools::BuildGif(large));
     rasterGifLarge = 4000u * 3000u;
 
-    tools::GifFileSpec animated;
+    tools::GifFileLayout animated;
     animated.width = 480;
     animated.height = 360;
     animated.globalPalette = palette;
     for (int i = 0; i < 100; ++i) {
-      tools::GifFrameSpec f;
+      tools::GifFrameLayout f;
       f.width = 480;
       f.height = 360;
       f.control = true;
@@ -68,7 +68,7 @@ struct sFixtures {
     gifAnimated = dir.Write("animated.gif", tools::BuildGif(animated));
     rasterGifAnimated = size_t(480) * 360 * 100;
 
-    tools::PcxSpec rgb;
+    tools::PcxLayout rgb;
     rgb.planes = 3;
     rgb.xmax = 3999;
     rgb.ymax = 2999;
@@ -77,7 +77,7 @@ struct sFixtures {
     pcx24 = dir.Write("rgb.pcx", tools::BuildPcx(rgb));
     rasterPcx24 = rgb.scanLines.size();
 
-    tools::PcxSpec indexed = rgb;
+    tools::PcxLayout indexed = rgb;
     indexed.planes = 1;
     indexed.scanLines = Scene(4000, 3000, 256, 4);
     for (int i = 0; i < 768; ++i) indexed.trailing.push_back(uint8_t(i));

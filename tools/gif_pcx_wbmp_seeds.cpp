@@ -17,8 +17,8 @@ std::vector<uint8_t> Palette(int entries) {
   return p;
 }
 
-tools::GifFrameSpec Frame(int left, int top, int width, int height, int colours, int bits) {
-  tools::GifFrameSpec f;
+tools::GifFrameLayout Frame(int left, int top, int width, int height, int colours, int bits) {
+  tools::GifFrameLayout f;
   f.left = left;
   f.top = top;
   f.width = width;
@@ -39,14 +39,14 @@ void Save(const std::string& name, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main() {
-  tools::GifFileSpec a;
+  tools::GifFileLayout a;
   a.width = 16;
   a.height = 12;
   a.globalPalette = Palette(16);
   a.frames = {Frame(0, 0, 16, 12, 16, 4)};
   Save("global.gif", tools::BuildGif(a));
 
-  tools::GifFileSpec b;
+  tools::GifFileLayout b;
   b.version = "87a";
   b.width = 9;
   b.height = 11;
@@ -55,7 +55,7 @@ int main() {
   b.frames[0].localPalette = Palette(4);
   Save("interlaced_local.gif", tools::BuildGif(b));
 
-  tools::GifFileSpec c;
+  tools::GifFileLayout c;
   c.width = 8;
   c.height = 8;
   c.globalPalette = Palette(256);
@@ -71,7 +71,7 @@ int main() {
   c.beforeTrailer = {0x21, 0xFE, 2, 'h', 'i', 0, 0x21, 0xFF, 3, 'A', 'B', 'C', 1, 0, 0};
   Save("animated.gif", tools::BuildGif(c));
 
-  tools::GifFileSpec d;
+  tools::GifFileLayout d;
   d.width = 64;
   d.height = 64;
   d.globalPalette = Palette(2);
@@ -90,7 +90,7 @@ int main() {
       {"rgb.pcx", 8, 3, 6, 5, 6, 5, 1, false},         {"rgba.pcx", 8, 4, 3, 4, 4, 5, 1, false},
   };
   for (const PcxSeed& p : pcx) {
-    tools::PcxSpec s;
+    tools::PcxLayout s;
     s.bitsPerPlane = p.bits;
     s.planes = p.planes;
     s.xmax = p.width - 1;

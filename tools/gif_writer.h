@@ -117,7 +117,7 @@ inline void AppendGifSubBlocks(std::vector<uint8_t>& out, const std::vector<uint
   if (terminator) out.push_back(0);
 }
 
-struct GifFrameSpec {
+struct GifFrameLayout {
   int left = 0, top = 0, width = 1, height = 1;
   std::vector<uint8_t> pixels;        // width x height indices in display order
   std::vector<uint8_t> localPalette;  // R, G, B triples; 2, 4, ... 256 entries, or empty for none
@@ -131,12 +131,12 @@ struct GifFrameSpec {
   size_t blockSize = 255;
 };
 
-struct GifFileSpec {
+struct GifFileLayout {
   std::string version = "89a";
   int width = 1, height = 1;
   std::vector<uint8_t> globalPalette;  // R, G, B triples; empty for none
   int backgroundIndex = 0;
-  std::vector<GifFrameSpec> frames;
+  std::vector<GifFrameLayout> frames;
   std::vector<uint8_t> beforeTrailer;  // raw bytes written after the last frame
   bool trailer = true;
 };
@@ -160,24 +160,24 @@ inline void AppendGifControl(std::vector<uint8_t>& out, int disposal, int delayC
   out.push_back(0);
 }
 
-inline std::vector<uint8_t> BuildGif(const GifFileSpec& spec) {
-  const std::string signature = "GIF" + spec.version;
+inline std::vector<uint8_t> BuildGif(const GifFileLayout& layout) {
+  const std::string signature = "GIF" + layout.version;
   std::vector<uint8_t> out(signature.begin(), signature.end());
-  AppendGifWord(out, spec.width);
-  AppendGifWord(out, spec.height);
+  AppendGifWord(out, layout.width);
+  AppendGifWord(out, layout.height);
   uint8_t flags = 0x70;
-  std::vector<uint8_t> global = spec.globalPalette;
+  std::vector<uint8_t> global = layout.globalPalette;
   if (!global.empty()) {
     const int bits = GifTableSizeBits(global.size());
     global.resize((size_t(2) << bits) * 3, 0);
     flags |= uint8_t(0x80 | bits);
   }
   out.push_back(flags);
-  out.push_back(uint8_t(spec.backgroundIndex));
+  out.push_back(uint8_t(layout.backgroundIndex));
   out.push_back(0);
   out.insert(out.end(), global.begin(), global.end());
 
-  for (const GifFrameSpec& f : spec.frames) {
+  for (const GifFrameLayout& f : layout.frames) {
     if (f.control) AppendGifControl(out, f.disposal, f.delayCs, f.transparent);
     out.push_back(',');
     AppendGifWord(out, f.left);
@@ -207,8 +207,8 @@ inline std::vector<uint8_t> BuildGif(const GifFileSpec& spec) {
     std::vector<uint8_t> data = f.rawData.empty() ? EncodeGifLzw(stored.data(), stored.size(), f.lzw) : f.rawData;
     AppendGifSubBlocks(out, data, f.blockSize);
   }
-  out.insert(out.end(), spec.beforeTrailer.begin(), spec.beforeTrailer.end());
-  if (spec.trailer) out.push_back(';');
+  out.insert(out.end(), layout.beforeTrailer.begin(), layout.beforeTrailer.end());
+  if (layout.trailer) out.push_back(';');
   return out;
 }
 

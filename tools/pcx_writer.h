@@ -20,7 +20,7 @@ inline std::vector<uint8_t> EncodePcxRle(const std::vector<uint8_t>& data) {
   return out;
 }
 
-struct PcxSpec {
+struct PcxLayout {
   int manufacturer = 10;
   int version = 5;
   int encoding = 1;
@@ -36,7 +36,7 @@ struct PcxSpec {
   int signal = 12;
 };
 
-inline std::vector<uint8_t> BuildPcx(const PcxSpec& s) {
+inline std::vector<uint8_t> BuildPcx(const PcxLayout& s) {
   std::vector<uint8_t> out(128, 0);
   auto word = [&](size_t at, int v) {
     out[at] = uint8_t(v);

@@ -14,8 +14,8 @@
 namespace {
 
 using tools::BuildGif;
-using tools::GifFileSpec;
-using tools::GifFrameSpec;
+using tools::GifFileLayout;
+using tools::GifFrameLayout;
 
 std::vector<uint8_t> Pattern(int width, int height, int colours, uint32_t seed = 1) {
   std::vector<uint8_t> p(size_t(width) * height);
@@ -34,8 +34,8 @@ std::vector<uint8_t> Ramp(int entries) {
   return palette;
 }
 
-GifFrameSpec Frame(int left, int top, int width, int height, int colours = 256, uint32_t seed = 1) {
-  GifFrameSpec f;
+GifFrameLayout Frame(int left, int top, int width, int height, int colours = 256, uint32_t seed = 1) {
+  GifFrameLayout f;
   f.left = left;
   f.top = top;
   f.width = width;
@@ -45,8 +45,8 @@ GifFrameSpec Frame(int left, int top, int width, int height, int colours = 256, 
 }
 
 // A logical screen with a global table of paletteEntries entries (none for 0) and the frames.
-GifFileSpec Screen(int width, int height, int paletteEntries, std::vector<GifFrameSpec> frames) {
-  GifFileSpec s;
+GifFileLayout Screen(int width, int height, int paletteEntries, std::vector<GifFrameLayout> frames) {
+  GifFileLayout s;
   s.width = width;
   s.height = height;
   if (paletteEntries) s.globalPalette = Ramp(paletteEntries);
@@ -68,55 +68,55 @@ class GifTest : public ::testing::Test {
 TEST_F(GifTest, DecodesFramesPixelForPixel) {
   struct Case {
     const char* name;
-    GifFileSpec spec;
+    GifFileLayout layout;
   };
   std::vector<Case> cases;
   {
-    GifFileSpec s = Screen(37, 23, 256, {Frame(0, 0, 37, 23)});
+    GifFileLayout s = Screen(37, 23, 256, {Frame(0, 0, 37, 23)});
     cases.push_back({"global table", s});
   }
   {
-    GifFileSpec s = Screen(300, 200, 256, {Frame(0, 0, 300, 200, 256, 7)});
+    GifFileLayout s = Screen(300, 200, 256, {Frame(0, 0, 300, 200, 256, 7)});
     s.frames[0].pixels.assign(s.frames[0].pixels.size(), 9);  // strings long enough to fill the table
     for (size_t i = 0; i < s.frames[0].pixels.size(); i += 97) s.frames[0].pixels[i] = uint8_t(i);
     cases.push_back({"table full, clear on overflow", s});
   }
   {
-    GifFileSpec s = Screen(64, 64, 16, {Frame(0, 0, 64, 64, 16)});
+    GifFileLayout s = Screen(64, 64, 16, {Frame(0, 0, 64, 64, 16)});
     s.frames[0].lzw.minCodeSize = 4;
     s.frames[0].lzw.leadingClears = 3;
     s.frames[0].lzw.clearAfter = 500;
     cases.push_back({"leading and mid-stream clear codes", s});
   }
   {
-    GifFileSpec s = Screen(20, 9, 4, {Frame(0, 0, 20, 9, 4)});
+    GifFileLayout s = Screen(20, 9, 4, {Frame(0, 0, 20, 9, 4)});
     s.frames[0].lzw.minCodeSize = 2;
     s.frames[0].blockSize = 1;
     cases.push_back({"one-byte sub-blocks, 2-bit codes", s});
   }
   {
-    GifFileSpec s = Screen(40, 30, 0, {Frame(5, 6, 10, 12), Frame(0, 0, 40, 30, 256, 3), Frame(39, 29, 1, 1)});
+    GifFileLayout s = Screen(40, 30, 0, {Frame(5, 6, 10, 12), Frame(0, 0, 40, 30, 256, 3), Frame(39, 29, 1, 1)});
     s.frames[1].localPalette = Ramp(8);
     s.frames[1].pixels = Pattern(40, 30, 8, 3);
     s.frames[1].lzw.minCodeSize = 3;
     cases.push_back({"several frames, local table, no global table", s});
   }
   for (int h = 1; h <= 17; ++h) {
-    GifFileSpec s = Screen(6, h, 256, {Frame(0, 0, 6, h, 256, uint32_t(h))});
+    GifFileLayout s = Screen(6, h, 256, {Frame(0, 0, 6, h, 256, uint32_t(h))});
     s.frames[0].interlaced = true;
     cases.push_back({"interlaced", s});
   }
 
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " height " + std::to_string(c.spec.height));
-    ASSERT_TRUE(Load(BuildGif(c.spec)));
-    ASSERT_EQ(image_.frames.size(), c.spec.frames.size());
-    EXPECT_EQ(image_.frameCount, c.spec.frames.size());
+    SCOPED_TRACE(std::string(c.name) + " height " + std::to_string(c.layout.height));
+    ASSERT_TRUE(Load(BuildGif(c.layout)));
+    ASSERT_EQ(image_.frames.size(), c.layout.frames.size());
+    EXPECT_EQ(image_.frameCount, c.layout.frames.size());
     EXPECT_EQ(image_.currentFrame, 0u);
-    EXPECT_EQ(image_.width, UINT(c.spec.width));
-    EXPECT_EQ(image_.height, UINT(c.spec.height));
-    for (size_t i = 0; i < c.spec.frames.size(); ++i) {
-      const GifFrameSpec& want = c.spec.frames[i];
+    EXPECT_EQ(image_.width, UINT(c.layout.width));
+    EXPECT_EQ(image_.height, UINT(c.layout.height));
+    for (size_t i = 0; i < c.layout.frames.size(); ++i) {
+      const GifFrameLayout& want = c.layout.frames[i];
       const sGifFrame* got = image_.frames[i];
       EXPECT_EQ(got->left, want.left);
       EXPECT_EQ(got->top, want.top);
@@ -128,7 +128,7 @@ TEST_F(GifTest, DecodesFramesPixelForPixel) {
 }
 
 TEST_F(GifTest, PalettesBackgroundAndAccessors) {
-  GifFileSpec s = Screen(8, 4, 0, {Frame(0, 0, 8, 4, 4), Frame(2, 1, 3, 2, 4)});
+  GifFileLayout s = Screen(8, 4, 0, {Frame(0, 0, 8, 4, 4), Frame(2, 1, 3, 2, 4)});
   s.version = "87a";
   s.frames[1].localPalette = Ramp(4);
   s.frames[1].lzw.minCodeSize = 2;
@@ -161,7 +161,7 @@ TEST_F(GifTest, PalettesBackgroundAndAccessors) {
   EXPECT_EQ(image_.GetPaletteColor(1), 0u);
 
   // A global table gives the background colour from its index.
-  GifFileSpec g = Screen(2, 2, 16, {Frame(0, 0, 2, 2, 16)});
+  GifFileLayout g = Screen(2, 2, 16, {Frame(0, 0, 2, 2, 16)});
   g.backgroundIndex = 5;
   ASSERT_TRUE(Load(BuildGif(g)));
   EXPECT_TRUE(image_.hasGlobalTable);
@@ -173,7 +173,7 @@ TEST_F(GifTest, PalettesBackgroundAndAccessors) {
 }
 
 TEST_F(GifTest, ControlExtensionsGoToTheNextFrameAndDelayStaysFileWide) {
-  GifFileSpec s = Screen(4, 4, 256, {Frame(0, 0, 4, 4), Frame(1, 1, 2, 2), Frame(0, 0, 4, 4)});
+  GifFileLayout s = Screen(4, 4, 256, {Frame(0, 0, 4, 4), Frame(1, 1, 2, 2), Frame(0, 0, 4, 4)});
   s.frames[0].control = true;
   s.frames[0].transparent = 7;
   s.frames[0].disposal = 2;
@@ -205,7 +205,7 @@ TEST_F(GifTest, ControlExtensionsGoToTheNextFrameAndDelayStaysFileWide) {
 
 TEST_F(GifTest, DamagedImageDataKeepsWhatWasDecoded) {
   // Data that stops half-way: the rows decoded so far stay, the rest is 0, and the next frame is read.
-  GifFileSpec s = Screen(16, 16, 256, {Frame(0, 0, 16, 16), Frame(0, 0, 16, 16, 256, 9)});
+  GifFileLayout s = Screen(16, 16, 256, {Frame(0, 0, 16, 16), Frame(0, 0, 16, 16, 256, 9)});
   std::vector<uint8_t> half(s.frames[0].pixels.begin(), s.frames[0].pixels.begin() + 128);
   s.frames[0].rawData = tools::EncodeGifLzw(half.data(), half.size(), s.frames[0].lzw);
   ASSERT_TRUE(Load(BuildGif(s)));
@@ -216,7 +216,7 @@ TEST_F(GifTest, DamagedImageDataKeepsWhatWasDecoded) {
   EXPECT_EQ(FramePixels(image_.frames[1]), s.frames[1].pixels);
 
   // A circular table entry (code 258 made from itself) ends the frame; its remaining sub-blocks are skipped.
-  GifFileSpec c = Screen(4, 4, 4, {Frame(0, 0, 4, 4, 4), Frame(0, 0, 4, 4, 4, 5)});
+  GifFileLayout c = Screen(4, 4, 4, {Frame(0, 0, 4, 4, 4), Frame(0, 0, 4, 4, 4, 5)});
   c.frames[0].lzw.minCodeSize = 2;
   // Codes clear 4, 1, 7 (past the next free code), 0 (stores entry 7 with itself as prefix), then 7 in 4 bits.
   // The trailer and image bytes after it are the frame's remaining data sub-blocks.
@@ -229,7 +229,7 @@ TEST_F(GifTest, DamagedImageDataKeepsWhatWasDecoded) {
 }
 
 TEST_F(GifTest, ImageDataAfterTheLastPixelIsNotReadAsBlocks) {
-  GifFileSpec s = Screen(5, 5, 256, {Frame(0, 0, 5, 5), Frame(0, 0, 5, 5, 256, 4)});
+  GifFileLayout s = Screen(5, 5, 256, {Frame(0, 0, 5, 5), Frame(0, 0, 5, 5, 256, 4)});
   // The frame is full before its data ends; the extra sub-blocks hold trailer, image and extension bytes.
   s.frames[0].lzw.endCode = false;
   s.frames[0].rawData = tools::EncodeGifLzw(s.frames[0].pixels.data(), 25, s.frames[0].lzw);
@@ -243,7 +243,7 @@ TEST_F(GifTest, ImageDataAfterTheLastPixelIsNotReadAsBlocks) {
   // The end code on the last bit of a sub-block: the terminator is not taken for the trailer's length.
   bool found = false;
   for (int n = 1; n < 64 && !found; ++n) {
-    GifFileSpec e = Screen(n, 1, 256, {Frame(0, 0, n, 1, 256, uint32_t(n)), Frame(0, 0, n, 1, 256, 2)});
+    GifFileLayout e = Screen(n, 1, 256, {Frame(0, 0, n, 1, 256, uint32_t(n)), Frame(0, 0, n, 1, 256, 2)});
     size_t bits = 0;
     e.frames[0].rawData = tools::EncodeGifLzw(e.frames[0].pixels.data(), size_t(n), e.frames[0].lzw, &bits);
     if (bits % 8 != 0) continue;
@@ -258,7 +258,7 @@ TEST_F(GifTest, ImageDataAfterTheLastPixelIsNotReadAsBlocks) {
 }
 
 TEST_F(GifTest, EmptyFramesConsumeTheirData) {
-  GifFileSpec s = Screen(3, 3, 256, {Frame(1, 1, 0, 2), Frame(0, 0, 3, 3)});
+  GifFileLayout s = Screen(3, 3, 256, {Frame(1, 1, 0, 2), Frame(0, 0, 3, 3)});
   s.frames[0].rawData = {0x00, 0x01, ';', ','};
   ASSERT_TRUE(Load(BuildGif(s)));
   ASSERT_EQ(image_.frames.size(), 2u);
@@ -267,17 +267,17 @@ TEST_F(GifTest, EmptyFramesConsumeTheirData) {
 }
 
 TEST_F(GifTest, RefusesBadFiles) {
-  GifFileSpec ok = Screen(4, 4, 4, {Frame(0, 0, 4, 4, 4)});
+  GifFileLayout ok = Screen(4, 4, 4, {Frame(0, 0, 4, 4, 4)});
   const std::vector<uint8_t> good = BuildGif(ok);
   ASSERT_TRUE(Load(good));
 
   auto with = [&](auto change) {
-    GifFileSpec s = ok;
+    GifFileLayout s = ok;
     change(s);
     return BuildGif(s);
   };
   auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + long(n)); };
-  std::vector<uint8_t> cutLocal = with([](GifFileSpec& s) { s.frames[0].localPalette = Ramp(256); });
+  std::vector<uint8_t> cutLocal = with([](GifFileLayout& s) { s.frames[0].localPalette = Ramp(256); });
   cutLocal.resize(13 + 12 + 10 + 700);
   struct Case {
     const char* name;
@@ -285,18 +285,18 @@ TEST_F(GifTest, RefusesBadFiles) {
   } cases[] = {
       {"empty file", {}},
       {"not GIF", {'G', 'I', 'X', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'}},
-      {"version 88a", with([](GifFileSpec& s) { s.version = "88a"; })},
-      {"no trailer", with([](GifFileSpec& s) { s.trailer = false; })},
-      {"no image", with([](GifFileSpec& s) { s.frames.clear(); })},
-      {"frame right of the screen", with([](GifFileSpec& s) { s.frames[0].left = 1; })},
-      {"frame below the screen", with([](GifFileSpec& s) { s.frames[0] = Frame(0, 3, 4, 2, 4); })},
-      {"screen over the size limit", with([](GifFileSpec& s) { s.width = s.height = 8193; s.frames[0].width = 0; })},
+      {"version 88a", with([](GifFileLayout& s) { s.version = "88a"; })},
+      {"no trailer", with([](GifFileLayout& s) { s.trailer = false; })},
+      {"no image", with([](GifFileLayout& s) { s.frames.clear(); })},
+      {"frame right of the screen", with([](GifFileLayout& s) { s.frames[0].left = 1; })},
+      {"frame below the screen", with([](GifFileLayout& s) { s.frames[0] = Frame(0, 3, 4, 2, 4); })},
+      {"screen over the size limit", with([](GifFileLayout& s) { s.width = s.height = 8193; s.frames[0].width = 0; })},
       {"short screen descriptor", cut(10)},
       {"short global table", cut(15)},
       {"short image descriptor", cut(13 + 12 + 5)},
       {"no code size", cut(13 + 12 + 10)},
       {"short local table", cutLocal},
-      {"extension label at the end", with([](GifFileSpec& s) { s.beforeTrailer = {'!'}; s.trailer = false; })},
+      {"extension label at the end", with([](GifFileLayout& s) { s.beforeTrailer = {'!'}; s.trailer = false; })},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Load(c.bytes)) << c.name;
@@ -310,9 +310,9 @@ TEST_F(GifTest, RefusesBadFiles) {
 
 TEST_F(GifTest, ScreenSizedFramesAreCappedTogether) {
   // Each frame fits the 8192 x 8192 screen, but seventeen of them would hold more than 1 GB of pixels.
-  GifFileSpec s = Screen(8192, 8192, 2, {});
+  GifFileLayout s = Screen(8192, 8192, 2, {});
   for (int i = 0; i < 17; ++i) {
-    GifFrameSpec f;
+    GifFrameLayout f;
     f.width = f.height = 8192;
     f.lzw.minCodeSize = 2;
     f.rawData = {0x04 | 0x28};  // clear, end
@@ -332,7 +332,7 @@ TEST_F(GifTest, ReloadingAndClearingStartAfresh) {
   image_.GetFrameSize(a, b);
   EXPECT_EQ(a + b, 0u);
 
-  GifFileSpec s = Screen(9, 9, 0, {Frame(0, 0, 9, 9), Frame(0, 0, 9, 9, 256, 2)});
+  GifFileLayout s = Screen(9, 9, 0, {Frame(0, 0, 9, 9), Frame(0, 0, 9, 9, 256, 2)});
   s.frames[0].control = true;
   s.frames[0].transparent = 3;
   ASSERT_TRUE(Load(BuildGif(s)));

@@ -17,34 +17,34 @@ void Put32(std::vector<uint8_t>* bytes, size_t offset, uint32_t value) {
   Put16(bytes, offset + 2, uint16_t(value >> 16));
 }
 
-std::vector<uint8_t> MakeDib(const sDibSpec& spec) {
+std::vector<uint8_t> MakeDib(const sDibLayout& layout) {
   const uint32_t tableEntries =
-      spec.colorsUsed ? spec.colorsUsed : (spec.bitCount <= 8 ? 1u << spec.bitCount : 0u);
-  const int rowBytes = ((spec.width * spec.bitCount + 31) >> 5) * 4;
-  const int maskRowBytes = ((spec.width + 31) >> 5) * 4;
+      layout.colorsUsed ? layout.colorsUsed : (layout.bitCount <= 8 ? 1u << layout.bitCount : 0u);
+  const int rowBytes = ((layout.width * layout.bitCount + 31) >> 5) * 4;
+  const int maskRowBytes = ((layout.width + 31) >> 5) * 4;
   std::vector<uint8_t> out(40);
   Put32(&out, 0, 40);
-  Put32(&out, 4, uint32_t(spec.width));
-  Put32(&out, 8, uint32_t(spec.height * 2));
+  Put32(&out, 4, uint32_t(layout.width));
+  Put32(&out, 8, uint32_t(layout.height * 2));
   Put16(&out, 12, 1);
-  Put16(&out, 14, spec.bitCount);
-  Put32(&out, 32, spec.colorsUsed);
+  Put16(&out, 14, layout.bitCount);
+  Put32(&out, 32, layout.colorsUsed);
   for (uint32_t i = 0; i < tableEntries * 4; ++i) out.push_back(TableByte(int(i)));
-  for (int fileRow = 0; fileRow < spec.height; ++fileRow) {
-    for (int i = 0; i < rowBytes; ++i) out.push_back(ColorByte(spec.height - 1 - fileRow, i));
+  for (int fileRow = 0; fileRow < layout.height; ++fileRow) {
+    for (int i = 0; i < rowBytes; ++i) out.push_back(ColorByte(layout.height - 1 - fileRow, i));
   }
-  for (int r = 0; r < spec.height; ++r) {
+  for (int r = 0; r < layout.height; ++r) {
     for (int i = 0; i < maskRowBytes; ++i) out.push_back(MaskByte(r, i));
   }
   return out;
 }
 
-std::vector<uint8_t> MakeIcon(uint16_t type, const std::vector<sEntrySpec>& entries, int count) {
+std::vector<uint8_t> MakeIcon(uint16_t type, const std::vector<sEntryLayout>& entries, int count) {
   std::vector<uint8_t> out(6 + 16 * entries.size());
   Put16(&out, 2, type);
   Put16(&out, 4, uint16_t(count < 0 ? int(entries.size()) : count));
   for (size_t i = 0; i < entries.size(); ++i) {
-    const sEntrySpec& e = entries[i];
+    const sEntryLayout& e = entries[i];
     const size_t at = EntryAt(int(i));
     out[at] = e.width;
     out[at + 1] = e.height;

@@ -7,7 +7,7 @@
 
 namespace ico_fixture {
 
-struct sDibSpec {
+struct sDibLayout {
   int32_t width = 0;
   int32_t height = 0;
   uint16_t bitCount = 0;
@@ -16,7 +16,7 @@ struct sDibSpec {
 
 // A bitmap entry: a 40-byte header (height doubled, one plane), the colour table, the colour rows and the
 // AND-mask rows, both stored bottom-up. Row bytes come from ColorByte, MaskByte and TableByte.
-std::vector<uint8_t> MakeDib(const sDibSpec& spec);
+std::vector<uint8_t> MakeDib(const sDibLayout& layout);
 
 // Byte i of colour row y counted from the top of the image.
 uint8_t ColorByte(int y, int i);
@@ -25,7 +25,7 @@ uint8_t MaskByte(int r, int i);
 // Byte i of the colour table.
 uint8_t TableByte(int i);
 
-struct sEntrySpec {
+struct sEntryLayout {
   uint8_t width = 0;  // 0 with height 0: a PNG entry
   uint8_t height = 0;
   uint16_t bitCount = 0;
@@ -33,7 +33,7 @@ struct sEntrySpec {
 };
 
 // The file: header, directory and every entry's data in order. count < 0 writes the number of entries.
-std::vector<uint8_t> MakeIcon(uint16_t type, const std::vector<sEntrySpec>& entries, int count = -1);
+std::vector<uint8_t> MakeIcon(uint16_t type, const std::vector<sEntryLayout>& entries, int count = -1);
 
 // Little-endian stores for tests that damage a file.
 void Put16(std::vector<uint8_t>* bytes, size_t offset, uint16_t value);

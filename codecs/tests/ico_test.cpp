@@ -28,40 +28,40 @@ bool LoadFromBytes(const Bytes& bytes, sIcoImage* image) {
   return ok;
 }
 
-sEntrySpec Bitmap(uint8_t width, uint8_t height, uint16_t bitCount, uint32_t colorsUsed = 0) {
+sEntryLayout Bitmap(uint8_t width, uint8_t height, uint16_t bitCount, uint32_t colorsUsed = 0) {
   return {width, height, bitCount, MakeDib({width, height, bitCount, colorsUsed})};
 }
 
 // An RGBA PNG whose pixel (x, y) is (x, y, x ^ y, 255 - x).
 Bytes PngStream(uint32_t width, uint32_t height) {
-  png_fixture::sPngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  png_fixture::sPngLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
   for (uint32_t y = 0; y < height; ++y) {
     Bytes row;
     for (uint32_t x = 0; x < width; ++x) {
       row.insert(row.end(), {uint8_t(x), uint8_t(y), uint8_t(x ^ y), uint8_t(255 - x)});
     }
-    spec.rows.push_back(row);
+    layout.rows.push_back(row);
   }
-  return png_fixture::EncodePng(spec);
+  return png_fixture::EncodePng(layout);
 }
 
-sEntrySpec Png(uint32_t width, uint32_t height) { return {0, 0, 32, PngStream(width, height)}; }
+sEntryLayout Png(uint32_t width, uint32_t height) { return {0, 0, 32, PngStream(width, height)}; }
 
 // The entry with everything behind its header 0: read as directory entries, those bytes are all passed over.
-sEntrySpec Blank(sEntrySpec entry) {
+sEntryLayout Blank(sEntryLayout entry) {
   std::fill(entry.data.begin() + 40, entry.data.end(), 0);
   return entry;
 }
 
 TEST(LoadIco, ChoosesOneEntry) {
-  const sEntrySpec png256 = Png(256, 256);
+  const sEntryLayout png256 = Png(256, 256);
   struct {
     const char* name;
     uint16_t type;
-    std::vector<sEntrySpec> entries;
+    std::vector<sEntryLayout> entries;
     int count;
     UINT width, height, bits;
     bool isPng;
@@ -103,7 +103,7 @@ TEST(LoadIco, BitmapEntriesComeOutTopDown) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.width) << "x" << int(c.height) << "x" << c.bits);
-    const sEntrySpec entry = Bitmap(c.width, c.height, c.bits, c.colorsUsed);
+    const sEntryLayout entry = Bitmap(c.width, c.height, c.bits, c.colorsUsed);
     sIcoImage image{};
     ASSERT_TRUE(LoadFromBytes(MakeIcon(1, {entry}), &image));
     EXPECT_FALSE(image.isPng);
@@ -198,7 +198,7 @@ TEST(LoadIco, RefusesDamagedFiles) {
   };
   Bytes pngBody = PngStream(16, 16);
   Bytes truncatedPng = MakeIcon(1, {{0, 0, 32, Bytes(pngBody.begin(), pngBody.end() - 30)}});
-  png_fixture::sPngSpec huge;
+  png_fixture::sPngLayout huge;
   huge.width = 40000;
   huge.height = 30000;
   huge.colorType = PNG_COLOR_TYPE_RGB_ALPHA;

@@ -13,7 +13,7 @@
 namespace {
 
 using tools::BuildPcx;
-using tools::PcxSpec;
+using tools::PcxLayout;
 
 std::vector<uint8_t> Bytes(size_t n, uint32_t seed) {
   std::vector<uint8_t> v(n);
@@ -26,8 +26,8 @@ std::vector<uint8_t> Bytes(size_t n, uint32_t seed) {
   return v;
 }
 
-PcxSpec Image(int width, int height, int bits, int planes, int bytesPerLine, uint32_t seed = 1) {
-  PcxSpec s;
+PcxLayout Image(int width, int height, int bits, int planes, int bytesPerLine, uint32_t seed = 1) {
+  PcxLayout s;
   s.bitsPerPlane = bits;
   s.planes = planes;
   s.xmin = 3;
@@ -41,7 +41,7 @@ PcxSpec Image(int width, int height, int bits, int planes, int bytesPerLine, uin
 }
 
 // What the reader holds for 8-bit planes of three or four: B, G, R at a step of planes bytes.
-std::vector<uint8_t> Interleaved(const PcxSpec& s, int width) {
+std::vector<uint8_t> Interleaved(const PcxLayout& s, int width) {
   std::vector<uint8_t> out = s.scanLines;
   const size_t line = size_t(s.planes) * s.bytesPerLine;
   for (size_t y = 0; y * line < out.size(); ++y) {
@@ -81,91 +81,91 @@ class PcxTest : public ::testing::Test {
 TEST_F(PcxTest, DecodesEveryLayoutWithItsPalette) {
   struct Case {
     const char* name;
-    PcxSpec spec;
+    PcxLayout layout;
     int width;
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> palette;
   };
   std::vector<Case> cases;
-  auto plain = [&](const char* name, PcxSpec s, int width, std::vector<uint8_t> palette) {
+  auto plain = [&](const char* name, PcxLayout s, int width, std::vector<uint8_t> palette) {
     std::vector<uint8_t> pixels = s.scanLines;
     cases.push_back({name, std::move(s), width, std::move(pixels), std::move(palette)});
   };
   {
-    PcxSpec s = Image(13, 5, 1, 1, 2);
+    PcxLayout s = Image(13, 5, 1, 1, 2);
     plain("1 bit: black and white whatever the map", s, 13, {0, 0, 0, 255, 255, 255});
   }
   {
-    PcxSpec s = Image(7, 4, 2, 1, 2);
+    PcxLayout s = Image(7, 4, 2, 1, 2);
     s.paletteInfo = 2;
     plain("2 bits, grey ramp", s, 7, Ramp(4, 85));
   }
   {
-    PcxSpec s = Image(9, 3, 8, 1, 10);
+    PcxLayout s = Image(9, 3, 8, 1, 10);
     s.paletteInfo = 2;
     plain("8 bits, grey ramp", s, 9, Ramp(256, 1));
   }
   {
-    PcxSpec s = Image(6, 6, 4, 1, 4);
+    PcxLayout s = Image(6, 6, 4, 1, 4);
     plain("4 bits, header map", s, 6, std::vector<uint8_t>(s.colourMap.begin(), s.colourMap.end()));
   }
   {
-    PcxSpec s = Image(6, 6, 2, 1, 2);
+    PcxLayout s = Image(6, 6, 2, 1, 2);
     plain("2 bits, header map", s, 6, std::vector<uint8_t>(s.colourMap.begin(), s.colourMap.begin() + 12));
   }
   {
-    PcxSpec s = Image(6, 6, 4, 1, 4);
+    PcxLayout s = Image(6, 6, 4, 1, 4);
     s.version = 3;
     plain("4 bits, version 3: system palette", s, 6, SystemPalette(16));
   }
   {
-    PcxSpec s = Image(17, 4, 1, 4, 4);
+    PcxLayout s = Image(17, 4, 1, 4, 4);
     plain("four 1-bit planes kept one after another", s, 17,
           std::vector<uint8_t>(s.colourMap.begin(), s.colourMap.end()));
   }
   {
-    PcxSpec s = Image(17, 4, 1, 3, 4);
+    PcxLayout s = Image(17, 4, 1, 3, 4);
     plain("three 1-bit planes", s, 17, std::vector<uint8_t>(s.colourMap.begin(), s.colourMap.begin() + 24));
   }
   {
-    PcxSpec s = Image(11, 9, 8, 1, 12);
+    PcxLayout s = Image(11, 9, 8, 1, 12);
     s.trailing = Bytes(768, 77);
     plain("8 bits, trailing palette", s, 11, s.trailing);
   }
   {
-    PcxSpec s = Image(11, 9, 4, 2, 6);
+    PcxLayout s = Image(11, 9, 4, 2, 6);
     s.trailing = Bytes(768, 78);
     plain("two 4-bit planes, trailing palette", s, 11, s.trailing);
   }
   {
-    PcxSpec s = Image(11, 9, 8, 1, 12);
+    PcxLayout s = Image(11, 9, 8, 1, 12);
     s.trailing = Bytes(768, 79);
     s.signal = 11;
     plain("8 bits, no signal byte: black palette", s, 11, std::vector<uint8_t>(768, 0));
   }
   {
-    PcxSpec s = Image(11, 9, 8, 1, 12);
+    PcxLayout s = Image(11, 9, 8, 1, 12);
     s.version = 3;
     plain("8 bits, version 3", s, 11, SystemPalette(256));
   }
   for (int planes = 3; planes <= 4; ++planes) {
-    PcxSpec s = Image(5, 7, 8, planes, 6, uint32_t(planes));
+    PcxLayout s = Image(5, 7, 8, planes, 6, uint32_t(planes));
     std::vector<uint8_t> pixels = Interleaved(s, 5);
     cases.push_back({planes == 3 ? "24 bits" : "32 bits", s, 5, pixels, {}});
   }
   {
-    PcxSpec s = Image(4, 2, 16, 1, 8);
+    PcxLayout s = Image(4, 2, 16, 1, 8);
     plain("16 bits: no palette", s, 4, {});
   }
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(Load(BuildPcx(c.spec)));
+    ASSERT_TRUE(Load(BuildPcx(c.layout)));
     EXPECT_TRUE(image_.loaded);
     EXPECT_EQ(image_.width, UINT(c.width));
-    EXPECT_EQ(image_.height, UINT(c.spec.ymax - c.spec.ymin + 1));
-    EXPECT_EQ(image_.bitsPerPixel, UINT(c.spec.bitsPerPlane * c.spec.planes));
-    EXPECT_EQ(image_.scanLineBytes, UINT(c.spec.planes * c.spec.bytesPerLine));
+    EXPECT_EQ(image_.height, UINT(c.layout.ymax - c.layout.ymin + 1));
+    EXPECT_EQ(image_.bitsPerPixel, UINT(c.layout.bitsPerPlane * c.layout.planes));
+    EXPECT_EQ(image_.scanLineBytes, UINT(c.layout.planes * c.layout.bytesPerLine));
     ASSERT_EQ(image_.byteSize, c.pixels.size());
     EXPECT_EQ(std::vector<uint8_t>(image_.pixels, image_.pixels + image_.byteSize), c.pixels);
     ASSERT_EQ(image_.colorCount * 3, c.palette.size());
@@ -179,7 +179,7 @@ TEST_F(PcxTest, DecodesEveryLayoutWithItsPalette) {
 
 TEST_F(PcxTest, RunLengthEdgeCases) {
   // A run of count 0 stores nothing and takes its value byte; runs may cross scan lines.
-  PcxSpec s = Image(4, 2, 8, 1, 4);
+  PcxLayout s = Image(4, 2, 8, 1, 4);
   s.body = {0xC0, 0x99, 0xC5, 0x11, 0xC0, 0x22, 0x33, 0xC2, 0x44};
   s.paletteInfo = 2;
   ASSERT_TRUE(Load(BuildPcx(s)));
@@ -202,9 +202,9 @@ TEST_F(PcxTest, RunLengthEdgeCases) {
 }
 
 TEST_F(PcxTest, RefusesBadHeaders) {
-  const PcxSpec ok = Image(8, 8, 8, 1, 8);
+  const PcxLayout ok = Image(8, 8, 8, 1, 8);
   auto with = [&](auto change) {
-    PcxSpec s = ok;
+    PcxLayout s = ok;
     change(s);
     return BuildPcx(s);
   };
@@ -215,19 +215,19 @@ TEST_F(PcxTest, RefusesBadHeaders) {
     std::vector<uint8_t> bytes;
   } cases[] = {
       {"short header", shortHeader},
-      {"manufacturer", with([](PcxSpec& s) { s.manufacturer = 9; })},
-      {"encoding", with([](PcxSpec& s) { s.encoding = 0; })},
-      {"five planes", with([](PcxSpec& s) { s.planes = 5; })},
-      {"zero planes", with([](PcxSpec& s) { s.planes = 0; })},
-      {"zero bits", with([](PcxSpec& s) { s.bitsPerPlane = 0; })},
-      {"xmax below xmin", with([](PcxSpec& s) { s.xmax = s.xmin - 1; })},
-      {"ymax below ymin", with([](PcxSpec& s) { s.ymin = 9; s.ymax = 2; })},
-      {"over the size limit", with([](PcxSpec& s) { s.xmin = s.ymin = 0; s.xmax = s.ymax = 65535; s.bytesPerLine = 65535; })},
+      {"manufacturer", with([](PcxLayout& s) { s.manufacturer = 9; })},
+      {"encoding", with([](PcxLayout& s) { s.encoding = 0; })},
+      {"five planes", with([](PcxLayout& s) { s.planes = 5; })},
+      {"zero planes", with([](PcxLayout& s) { s.planes = 0; })},
+      {"zero bits", with([](PcxLayout& s) { s.bitsPerPlane = 0; })},
+      {"xmax below xmin", with([](PcxLayout& s) { s.xmax = s.xmin - 1; })},
+      {"ymax below ymin", with([](PcxLayout& s) { s.ymin = 9; s.ymax = 2; })},
+      {"over the size limit", with([](PcxLayout& s) { s.xmin = s.ymin = 0; s.xmax = s.ymax = 65535; s.bytesPerLine = 65535; })},
       // One pixel wide, but four planes of 16384 bytes on 65536 rows: 4 GB of scan lines.
       {"scan lines over the size limit",
-       with([](PcxSpec& s) { s.planes = 4; s.xmin = s.xmax = 0; s.ymin = 0; s.ymax = 65535; s.bytesPerLine = 16384; })},
-      {"width past bytes per line, 24 bits", with([](PcxSpec& s) { s.planes = 3; s.bytesPerLine = 7; })},
-      {"width past bytes per line, 1 bit", with([](PcxSpec& s) { s.bitsPerPlane = 1; s.xmax = s.xmin + 16; s.bytesPerLine = 2; })},
+       with([](PcxLayout& s) { s.planes = 4; s.xmin = s.xmax = 0; s.ymin = 0; s.ymax = 65535; s.bytesPerLine = 16384; })},
+      {"width past bytes per line, 24 bits", with([](PcxLayout& s) { s.planes = 3; s.bytesPerLine = 7; })},
+      {"width past bytes per line, 1 bit", with([](PcxLayout& s) { s.bitsPerPlane = 1; s.xmax = s.xmin + 16; s.bytesPerLine = 2; })},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Load(c.bytes)) << c.name;

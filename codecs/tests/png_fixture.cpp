@@ -19,44 +19,44 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushNothing(png_structp) {}
 
-void Encode(png_structp png, png_infop info, const sPngSpec& spec, std::vector<uint8_t>* out,
+void Encode(png_structp png, png_infop info, const sPngLayout& layout, std::vector<uint8_t>* out,
             std::vector<png_bytep>* rowPointers) {
   png_set_write_fn(png, out, AppendToVector, FlushNothing);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    std::vector<png_color> colors(spec.palette.size() / 3);
+  if (!layout.palette.empty()) {
+    std::vector<png_color> colors(layout.palette.size() / 3);
     for (size_t i = 0; i < colors.size(); ++i) {
-      colors[i] = {spec.palette[3 * i], spec.palette[3 * i + 1], spec.palette[3 * i + 2]};
+      colors[i] = {layout.palette[3 * i], layout.palette[3 * i + 1], layout.palette[3 * i + 2]};
     }
     png_set_PLTE(png, info, colors.data(), int(colors.size()));
   }
-  if (!spec.paletteAlpha.empty()) {
-    png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
+  if (!layout.paletteAlpha.empty()) {
+    png_set_tRNS(png, info, layout.paletteAlpha.data(), int(layout.paletteAlpha.size()), nullptr);
   }
-  if (!spec.transparent.empty()) {
+  if (!layout.transparent.empty()) {
     png_color_16 colour{};
-    if (spec.transparent.size() == 1) {
-      colour.gray = spec.transparent[0];
+    if (layout.transparent.size() == 1) {
+      colour.gray = layout.transparent[0];
     } else {
-      colour.red = spec.transparent[0];
-      colour.green = spec.transparent[1];
-      colour.blue = spec.transparent[2];
+      colour.red = layout.transparent[0];
+      colour.green = layout.transparent[1];
+      colour.blue = layout.transparent[2];
     }
     png_set_tRNS(png, info, nullptr, 1, &colour);
   }
   png_write_info(png, info);
-  if (spec.headerOnly) return;
-  for (const auto& row : spec.rows) rowPointers->push_back(const_cast<png_bytep>(row.data()));
+  if (layout.headerOnly) return;
+  for (const auto& row : layout.rows) rowPointers->push_back(const_cast<png_bytep>(row.data()));
   png_write_image(png, rowPointers->data());
   png_write_end(png, nullptr);
 }
 
-bool EncodeGuarded(png_structp png, png_infop info, const sPngSpec& spec, std::vector<uint8_t>* out,
+bool EncodeGuarded(png_structp png, png_infop info, const sPngLayout& layout, std::vector<uint8_t>* out,
                    std::vector<png_bytep>* rowPointers) {
   if (setjmp(png_jmpbuf(png))) return false;
-  Encode(png, info, spec, out, rowPointers);
+  Encode(png, info, layout, out, rowPointers);
   return true;
 }
 
@@ -80,12 +80,12 @@ bool DecodeGuarded(png_structp png, png_infop info, FILE* file, sStoredPng* out)
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const sPngSpec& spec) {
+std::vector<uint8_t> EncodePng(const sPngLayout& layout) {
   std::vector<uint8_t> out;
   std::vector<png_bytep> rowPointers;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
-  bool ok = EncodeGuarded(png, info, spec, &out, &rowPointers);
+  bool ok = EncodeGuarded(png, info, layout, &out, &rowPointers);
   png_destroy_write_struct(&png, &info);
   if (!ok) out.clear();
   return out;

@@ -7,7 +7,7 @@
 
 namespace png_fixture {
 
-struct sPngSpec {
+struct sPngLayout {
   uint32_t width = 0;
   uint32_t height = 0;
   int colorType = 0;  // PNG colour type: 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
@@ -20,8 +20,8 @@ struct sPngSpec {
   bool headerOnly = false;                 // stop after the signature and IHDR
 };
 
-// The PNG stream of spec; empty when libpng refuses it.
-std::vector<uint8_t> EncodePng(const sPngSpec& spec);
+// The PNG stream of layout; empty when libpng refuses it.
+std::vector<uint8_t> EncodePng(const sPngLayout& layout);
 
 struct sStoredPng {
   uint32_t width = 0;

@@ -17,7 +17,7 @@
 namespace {
 
 using png_fixture::EncodePng;
-using png_fixture::sPngSpec;
+using png_fixture::sPngLayout;
 using png_fixture::TempPath;
 using png_fixture::WriteBytes;
 using Bytes = std::vector<uint8_t>;
@@ -36,31 +36,31 @@ bool LoadFromBytes(const Bytes& bytes, sPngImage* image, size_t skip = 0) {
   return ok;
 }
 
-sPngSpec Spec(uint32_t width, uint32_t height, int colorType, int bitDepth, std::vector<Bytes> rows) {
-  sPngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colorType = colorType;
-  spec.bitDepth = bitDepth;
-  spec.rows = std::move(rows);
-  return spec;
+sPngLayout Layout(uint32_t width, uint32_t height, int colorType, int bitDepth, std::vector<Bytes> rows) {
+  sPngLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.colorType = colorType;
+  layout.bitDepth = bitDepth;
+  layout.rows = std::move(rows);
+  return layout;
 }
 
 struct sDecodeCase {
   const char* name;
-  sPngSpec spec;
+  sPngLayout layout;
   Bytes rgba;  // expected R, G, B, A of every pixel, rows top-down
 };
 
 std::vector<sDecodeCase> DecodeCases() {
-  sPngSpec palette = Spec(4, 2, PNG_COLOR_TYPE_PALETTE, 2, {{0x1B}, {0xE4}});  // indices 0 1 2 3 / 3 2 1 0
+  sPngLayout palette = Layout(4, 2, PNG_COLOR_TYPE_PALETTE, 2, {{0x1B}, {0xE4}});  // indices 0 1 2 3 / 3 2 1 0
   palette.palette = {10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42};
   palette.paletteAlpha = {0, 128};
-  sPngSpec greyKey = Spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{7, 200}});
+  sPngLayout greyKey = Layout(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{7, 200}});
   greyKey.transparent = {200};
-  sPngSpec rgbKey = Spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}});
+  sPngLayout rgbKey = Layout(2, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}});
   rgbKey.transparent = {4, 5, 6};
-  sPngSpec interlaced = Spec(3, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, {});
+  sPngLayout interlaced = Layout(3, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, {});
   Bytes interlacedRgba;
   for (uint8_t y = 0; y < 3; ++y) {
     Bytes row;
@@ -76,22 +76,22 @@ std::vector<sDecodeCase> DecodeCases() {
       {"palette with tRNS", palette,
        {10, 11, 12, 0, 20, 21, 22, 128, 30, 31, 32, 255, 40, 41, 42, 255,
         40, 41, 42, 255, 30, 31, 32, 255, 20, 21, 22, 128, 10, 11, 12, 0}},
-      {"1-bit grey", Spec(3, 1, PNG_COLOR_TYPE_GRAY, 1, {{0xA0}}),
+      {"1-bit grey", Layout(3, 1, PNG_COLOR_TYPE_GRAY, 1, {{0xA0}}),
        {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}},
-      {"4-bit grey", Spec(2, 1, PNG_COLOR_TYPE_GRAY, 4, {{0x8F}}), {0x88, 0x88, 0x88, 255, 255, 255, 255, 255}},
-      {"8-bit grey", Spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{7, 200}}), {7, 7, 7, 255, 200, 200, 200, 255}},
+      {"4-bit grey", Layout(2, 1, PNG_COLOR_TYPE_GRAY, 4, {{0x8F}}), {0x88, 0x88, 0x88, 255, 255, 255, 255, 255}},
+      {"8-bit grey", Layout(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{7, 200}}), {7, 7, 7, 255, 200, 200, 200, 255}},
       {"grey with tRNS", greyKey, {7, 7, 7, 255, 200, 200, 200, 0}},
       {"RGB with tRNS", rgbKey, {1, 2, 3, 255, 4, 5, 6, 0}},
-      {"grey with alpha", Spec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{10, 20, 30, 40}}),
+      {"grey with alpha", Layout(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{10, 20, 30, 40}}),
        {10, 10, 10, 20, 30, 30, 30, 40}},
-      {"16-bit grey with alpha", Spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {{0x11, 0x22, 0x33, 0x44}}),
+      {"16-bit grey with alpha", Layout(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {{0x11, 0x22, 0x33, 0x44}}),
        {0x11, 0x11, 0x11, 0x33}},
-      {"RGB", Spec(2, 2, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}),
+      {"RGB", Layout(2, 2, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}),
        {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255}},
       {"16-bit RGB keeps the high bytes",
-       Spec(2, 1, PNG_COLOR_TYPE_RGB, 16, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xEE, 0x00, 0x11, 0x80, 0x00}}),
+       Layout(2, 1, PNG_COLOR_TYPE_RGB, 16, {{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xEE, 0x00, 0x11, 0x80, 0x00}}),
        {0x12, 0x56, 0x9A, 255, 0xFF, 0x00, 0x80, 255}},
-      {"16-bit RGBA", Spec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {{1, 2, 3, 4, 5, 6, 7, 8}}), {1, 3, 5, 7}},
+      {"16-bit RGBA", Layout(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {{1, 2, 3, 4, 5, 6, 7, 8}}), {1, 3, 5, 7}},
       {"interlaced RGBA", interlaced, interlacedRgba},
   };
 }
@@ -99,12 +99,12 @@ std::vector<sDecodeCase> DecodeCases() {
 TEST(LoadPng, ExpandsEveryColourTypeToRgba) {
   for (const sDecodeCase& c : DecodeCases()) {
     SCOPED_TRACE(c.name);
-    Bytes stream = EncodePng(c.spec);
+    Bytes stream = EncodePng(c.layout);
     ASSERT_FALSE(stream.empty());
     sPngImage image{};
     ASSERT_TRUE(LoadFromBytes(stream, &image));
-    EXPECT_EQ(image.width, c.spec.width);
-    EXPECT_EQ(image.height, c.spec.height);
+    EXPECT_EQ(image.width, c.layout.width);
+    EXPECT_EQ(image.height, c.layout.height);
     EXPECT_EQ(image.bitsPerPixel, 32u);
     ASSERT_EQ(image.byteSize, c.rgba.size());
     EXPECT_EQ(Bytes(image.pixels, image.pixels + image.byteSize), c.rgba);
@@ -116,7 +116,7 @@ TEST(LoadPng, ExpandsEveryColourTypeToRgba) {
 
 TEST(LoadPng, ReadsFromTheFilesPositionAndReplacesEarlierPixels) {
   Bytes file = {'I', 'C', 'O', 'N', '!'};
-  Bytes stream = EncodePng(Spec(1, 1, PNG_COLOR_TYPE_RGB, 8, {{9, 8, 7}}));
+  Bytes stream = EncodePng(Layout(1, 1, PNG_COLOR_TYPE_RGB, 8, {{9, 8, 7}}));
   file.insert(file.end(), stream.begin(), stream.end());
   sPngImage image{};
   ASSERT_TRUE(LoadFromBytes(stream, &image));
@@ -126,7 +126,7 @@ TEST(LoadPng, ReadsFromTheFilesPositionAndReplacesEarlierPixels) {
 }
 
 TEST(LoadPng, RefusesDamagedAndOversizedStreams) {
-  Bytes good = EncodePng(Spec(8, 8, PNG_COLOR_TYPE_RGB, 8, std::vector<Bytes>(8, Bytes(24, 0x5A))));
+  Bytes good = EncodePng(Layout(8, 8, PNG_COLOR_TYPE_RGB, 8, std::vector<Bytes>(8, Bytes(24, 0x5A))));
   Bytes truncated(good.begin(), good.begin() + good.size() / 2);
   Bytes badCrc = good;
   badCrc[good.size() - 20] ^= 0xFF;  // inside IDAT
@@ -134,12 +134,12 @@ TEST(LoadPng, RefusesDamagedAndOversizedStreams) {
   notPng[1] = 'Q';
 
   auto header = [](uint32_t width, uint32_t height) {
-    sPngSpec spec = Spec(width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, {});
-    spec.headerOnly = true;
-    return EncodePng(spec);
+    sPngLayout layout = Layout(width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, {});
+    layout.headerOnly = true;
+    return EncodePng(layout);
   };
   // One pixel more than 0x10000000 bytes of RGBA, with all its data: only the size limit refuses it.
-  sPngSpec overLimit = Spec(8193, 8192, PNG_COLOR_TYPE_GRAY, 1, std::vector<Bytes>(8192, Bytes(1025, 0)));
+  sPngLayout overLimit = Layout(8193, 8192, PNG_COLOR_TYPE_GRAY, 1, std::vector<Bytes>(8192, Bytes(1025, 0)));
 
   struct {
     const char* name;

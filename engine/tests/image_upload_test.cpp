@@ -16,26 +16,26 @@ namespace {
 
 // A 4 x 4 screen: frame 0 fills it with index 1; later frames are 2 x 2 patches with disposal 2.
 std::vector<uint8_t> AnimatedGif(int delayCs, const std::string& version = "89a") {
-  tools::GifFileSpec spec;
-  spec.version = version;
-  spec.width = 4;
-  spec.height = 4;
-  spec.globalPalette = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
-  tools::GifFrameSpec full;
+  tools::GifFileLayout layout;
+  layout.version = version;
+  layout.width = 4;
+  layout.height = 4;
+  layout.globalPalette = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+  tools::GifFrameLayout full;
   full.width = full.height = 4;
   full.pixels.assign(16, 1);
   full.control = true;
   full.delayCs = delayCs;
   full.lzw.minCodeSize = 2;
-  tools::GifFrameSpec green = full;
+  tools::GifFrameLayout green = full;
   green.width = green.height = 2;
   green.pixels.assign(4, 2);
   green.disposal = 2;
-  tools::GifFrameSpec blue = green;
+  tools::GifFrameLayout blue = green;
   blue.left = blue.top = 2;
   blue.pixels.assign(4, 3);
-  spec.frames = {full, green, blue};
-  return tools::BuildGif(spec);
+  layout.frames = {full, green, blue};
+  return tools::BuildGif(layout);
 }
 
 // The animation clock is shared by every image and starts with the first animated one seen: step some other
@@ -57,11 +57,11 @@ constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
 TEST_F(GraphicsTest, UploadsWriteEachFormatsPixels) {
   // GIF: transparency keeps the background; palette colours come opaque.
-  tools::GifFileSpec gif;
+  tools::GifFileLayout gif;
   gif.width = 3;
   gif.height = 1;
   gif.globalPalette = {10, 20, 30, 40, 50, 60};
-  tools::GifFrameSpec frame;
+  tools::GifFrameLayout frame;
   frame.width = 3;
   frame.pixels = {0, 1, 0};
   frame.control = true;
@@ -75,7 +75,7 @@ TEST_F(GraphicsTest, UploadsWriteEachFormatsPixels) {
   EXPECT_EQ(p[1], 0xFF28323Cu);
 
   // PCX: 8-bit indices through the trailing palette, and 24-bit planes.
-  tools::PcxSpec pcx;
+  tools::PcxLayout pcx;
   pcx.xmax = 2;
   pcx.bytesPerLine = 4;
   pcx.scanLines = {0, 1, 2, 0};
@@ -88,7 +88,7 @@ TEST_F(GraphicsTest, UploadsWriteEachFormatsPixels) {
   EXPECT_EQ(p[0], 0xFF000000u);
   EXPECT_EQ(p[1], 0xFF102030u);
   EXPECT_EQ(p[2], 0xFFFF0000u);
-  tools::PcxSpec rgb;
+  tools::PcxLayout rgb;
   rgb.xmax = 1;
   rgb.planes = 3;
   rgb.bytesPerLine = 2;
@@ -199,10 +199,10 @@ TEST_F(GraphicsTest, GifAnimationAdvancesByItsDelayAndDisposal) {
 }
 
 TEST_F(GraphicsTest, GifAnimationWaitsForNonAnimatedImagesAndClears87aFrames) {
-  tools::GifFileSpec still;
+  tools::GifFileLayout still;
   still.width = still.height = 1;
   still.globalPalette = {1, 2, 3, 4, 5, 6};
-  tools::GifFrameSpec only;
+  tools::GifFrameLayout only;
   only.pixels = {1};
   only.lzw.minCodeSize = 2;
   still.frames = {only};

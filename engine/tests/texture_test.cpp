@@ -25,28 +25,28 @@ std::vector<uint32_t> Gradient(UINT width, UINT height) {
 }
 
 std::vector<uint8_t> SmallGif() {
-  tools::GifFileSpec spec;
-  spec.width = 5;
-  spec.height = 3;
-  spec.globalPalette = {255, 0, 0, 0, 255, 0};
-  tools::GifFrameSpec frame;
+  tools::GifFileLayout layout;
+  layout.width = 5;
+  layout.height = 3;
+  layout.globalPalette = {255, 0, 0, 0, 255, 0};
+  tools::GifFrameLayout frame;
   frame.width = 5;
   frame.height = 3;
   frame.pixels.assign(15, 1);
   frame.lzw.minCodeSize = 2;
-  spec.frames.push_back(frame);
-  return tools::BuildGif(spec);
+  layout.frames.push_back(frame);
+  return tools::BuildGif(layout);
 }
 
 std::vector<uint8_t> SmallPcx() {
-  tools::PcxSpec spec;
-  spec.xmax = 4;
-  spec.ymax = 2;
-  spec.bytesPerLine = 6;
-  spec.scanLines.assign(18, 1);
-  spec.trailing.assign(768, 0);
-  spec.trailing[3] = 0x11;
-  return tools::BuildPcx(spec);
+  tools::PcxLayout layout;
+  layout.xmax = 4;
+  layout.ymax = 2;
+  layout.bytesPerLine = 6;
+  layout.scanLines.assign(18, 1);
+  layout.trailing.assign(768, 0);
+  layout.trailing[3] = 0x11;
+  return tools::BuildPcx(layout);
 }
 
 }  // namespace

@@ -262,14 +262,14 @@ TEST_F(RenderTest, DirectionalLightMatchesTheFixedFunctionFormula) {
   float hx = lx, hy = ly, hz = lz - 1.0f;                              // L + (0, 0, -1)
   const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
   const float nh = -hz / hl;
-  const float spec = std::pow(nh, 8.0f);
+  const float highlight = std::pow(nh, 8.0f);
   auto expect = [&](float md_r, float md_g, float md_b, bool specular) {
     const float ga = 0x19 / 255.0f;
     const float lit[3] = {m.Emissive.r + m.Ambient.r * (ga + light.Ambient.r) + md_r * light.Diffuse.r * nl,
                           m.Emissive.g + m.Ambient.g * (ga + light.Ambient.g) + md_g * light.Diffuse.g * nl,
                           m.Emissive.b + m.Ambient.b * (ga + light.Ambient.b) + md_b * light.Diffuse.b * nl};
-    const float sp[3] = {m.Specular.r * light.Specular.r * spec, m.Specular.g * light.Specular.g * spec,
-                         m.Specular.b * light.Specular.b * spec};
+    const float sp[3] = {m.Specular.r * light.Specular.r * highlight, m.Specular.g * light.Specular.g * highlight,
+                         m.Specular.b * light.Specular.b * highlight};
     uint32_t out = 0xff000000;
     for (int i = 0; i < 3; ++i) {
       float v = std::fmin(lit[i], 1.0f) + (specular ? std::fmin(sp[i], 1.0f) : 0.0f);
