@@ -8,39 +8,14 @@
 #include <vector>
 
 #include "platform/d3d9.h"
-#include "platform/win32/hwnd.h"
+#include "platform/d3d9/tests/hidden_device.h"
 
 namespace {
 
 constexpr UINT kWidth = 800, kHeight = 600;
 
-struct Device {
-  SDL_Window* window = nullptr;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-
-  Device() {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
-    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (window && d3d)
-      d3d->CreateDevice(0, D3DDEVTYPE_HAL, HwndFromSdlWindow(window), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
-                        &device);
-  }
-};
-
-Device& Shared() {
-  static Device d;
+HiddenDevice& Shared() {
+  static HiddenDevice d(kWidth, kHeight);
   return d;
 }
 

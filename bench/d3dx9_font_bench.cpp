@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/d3dx9/tests/hidden_device.h"
+#include "platform/d3d9/tests/hidden_device.h"
 #include "platform/d3dx9.h"
 
 namespace {

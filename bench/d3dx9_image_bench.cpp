@@ -9,7 +9,7 @@
 
 #include <jpeglib.h>
 
-#include "platform/d3dx9/tests/hidden_device.h"
+#include "platform/d3d9/tests/hidden_device.h"
 #include "platform/d3dx9.h"
 
 namespace {

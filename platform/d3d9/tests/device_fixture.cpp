@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "platform/d3d9/tests/hidden_device.h"
 #include "platform/win32/hwnd.h"
 
 void DeviceTest::SetUp() {
@@ -12,16 +13,7 @@ void DeviceTest::SetUp() {
   ASSERT_NE(window_, nullptr) << SDL_GetError();
   d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
   ASSERT_NE(d3d_, nullptr);
-  params_ = D3DPRESENT_PARAMETERS{};
-  params_.BackBufferWidth = kWidth;
-  params_.BackBufferHeight = kHeight;
-  params_.BackBufferFormat = D3DFMT_X8R8G8B8;
-  params_.BackBufferCount = 1;
-  params_.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  params_.Windowed = TRUE;
-  params_.EnableAutoDepthStencil = TRUE;
-  params_.AutoDepthStencilFormat = D3DFMT_D24X8;
-  params_.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  params_ = HiddenDeviceParams(kWidth, kHeight);
   ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, HwndFromSdlWindow(window_), D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                &params_, &device_),
             D3D_OK);

@@ -11,7 +11,7 @@
 
 #include "platform/d3d9/test_hooks.h"
 #include "platform/d3dx9.h"
-#include "platform/d3dx9/tests/hidden_device.h"
+#include "platform/d3d9/tests/hidden_device.h"
 
 namespace {
 
