@@ -24,9 +24,12 @@ class FixtureDir {
   FixtureDir(const FixtureDir&) = delete;
   FixtureDir& operator=(const FixtureDir&) = delete;
 
+  // The path of name in the folder, for files a test has written there some other way.
+  std::string Path(const std::string& name) const { return (root_ / name).string(); }
+
   // Writes bytes under name and returns the file's path.
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::string path = (root_ / name).string();
+    std::string path = Path(name);
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
       if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
       std::fclose(f);

@@ -1,6 +1,5 @@
 // Tests of the TIFF reader on files made by our own writer and on hand-built fax bit sequences.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 
 #include "codecs/tests/tiff_writer.h"
 #include "codecs/tiff.h"
+#include "tools/fixture_file.h"
 
 using tiff_fixture::cBitWriter;
 using tiff_fixture::sPicture;
@@ -26,8 +26,8 @@ struct sLoaded {
 
 // Loads bytes through a file the way the texture code does: a fresh record, then LoadTiff.
 sLoaded Load(const std::vector<uint8_t>& bytes) {
-  std::string path = ::testing::TempDir() + "zelmora_tiff_case_" + std::to_string(getpid()) + ".tif";
-  EXPECT_TRUE(tiff_fixture::WriteFile(path, bytes));
+  static const tools::FixtureDir dir;
+  const std::string path = dir.Write("case.tif", bytes);
   sTiffImage image{};
   image.entryCount = 0;
   image.entries = nullptr;

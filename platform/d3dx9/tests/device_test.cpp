@@ -1,6 +1,5 @@
 // D3DX on the real OpenGL device: file textures, text and sprites drawn and read back, screenshots saved.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "platform/d3d9/test_hooks.h"
 #include "platform/d3dx9.h"
 #include "platform/d3d9/tests/hidden_device.h"
+#include "tools/fixture_file.h"
 
 namespace {
 
@@ -49,6 +49,7 @@ class D3DXOnDevice : public testing::Test {
         if (pixels[size_t(y) * kWidth + x] & 0x00FFFFFF) ++lit;
     return lit;
   }
+  tools::FixtureDir dir_;
   std::unique_ptr<HiddenDevice> hidden_;
   IDirect3DDevice9* device_ = nullptr;
   ID3DXSprite* sprite_ = nullptr;
@@ -81,7 +82,7 @@ TEST_F(D3DXOnDevice, ChineseTextDrawsInsideItsRectangle) {
 
 TEST_F(D3DXOnDevice, FileTextureDrawsAndTheScreenshotHoldsIt) {
   // A 100 x 50 PPM of one colour: a 128 x 64 texture reporting 100 x 50.
-  const std::string in = testing::TempDir() + "zelmora_d3dx9_device_" + std::to_string(getpid()) + ".ppm";
+  const std::string in = dir_.Path("device.ppm");
   {
     std::ofstream file(in, std::ios::binary);
     file << "P6\n100 50\n255\n";
@@ -110,7 +111,7 @@ TEST_F(D3DXOnDevice, FileTextureDrawsAndTheScreenshotHoldsIt) {
 
   IDirect3DSurface9* back = nullptr;
   ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-  const std::string out = testing::TempDir() + "zelmora_d3dx9_shot_" + std::to_string(getpid()) + ".bmp";
+  const std::string out = dir_.Path("shot.bmp");
   ASSERT_EQ(D3DXSaveSurfaceToFileA(out.c_str(), D3DXIFF_BMP, back, nullptr, nullptr), D3D_OK);
   back->Release();
   std::ifstream shot(out, std::ios::binary);

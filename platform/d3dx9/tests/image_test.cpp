@@ -1,7 +1,6 @@
 // Image files in and out: files written here by small independent writers load to the same pixels, what D3DX
 // writes reads back through independent readers, the size rules hold, and damaged files fail cleanly.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +28,7 @@
 
 #include "platform/d3dx9.h"
 #include "platform/d3dx9/tests/fake_device.h"
+#include "tools/fixture_file.h"
 
 namespace {
 
@@ -50,7 +50,10 @@ void U16BE(Bytes* b, uint32_t v) { b->push_back(uint8_t(v >> 8)); b->push_back(u
 void Text(Bytes* b, const std::string& s) { b->insert(b->end(), s.begin(), s.end()); }
 void Float(Bytes* b, float f) { uint32_t u; std::memcpy(&u, &f, 4); U32(b, u); }
 
-std::string TempPath(const std::string& name) { return testing::TempDir() + "zelmora_d3dx9_" + std::to_string(getpid()) + "_" + name; }
+std::string TempPath(const std::string& name) {
+  static const tools::FixtureDir dir;
+  return dir.Path(name);
+}
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
