@@ -1,22 +1,34 @@
-// Speed of the Direct3D 9 device on OpenGL: lit triangles from memory, textured screen quads, an unchanged state.
+// Speed of the Direct3D 9 device on OpenGL against a bare OpenGL program drawing the same pictures: lit triangles
+// from a vertex buffer, textured screen quads drawn one by one from memory; also lit triangles from memory and an
+// unchanged state.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
 
+#include "bench/bare_gl.h"
 #include "platform/d3d9.h"
+#include "platform/d3d9/test_hooks.h"
 #include "platform/d3d9/tests/hidden_device.h"
 
 namespace {
 
 constexpr UINT kWidth = 800, kHeight = 600;
+constexpr D3DCOLOR kBackground = 0xff202020;
+constexpr int kTriangles = 100000;
 
 HiddenDevice& Shared() {
   static HiddenDevice d(kWidth, kHeight);
   return d;
+}
+
+bare_gl::Baseline& Bare() {
+  static bare_gl::Baseline b{int(kWidth), int(kHeight)};
+  return b;
 }
 
 struct SceneVertex {  // D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1
@@ -30,28 +42,55 @@ struct ScreenVertex {  // D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1
 };
 
 void Frame(IDirect3DDevice9* d, const std::function<void()>& draw) {
-  d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff202020, 1.0f, 0);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBackground, 1.0f, 0);
   d->BeginScene();
   draw();
   d->EndScene();
   d->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-void BM_LitTrianglesFromMemory(benchmark::State& state) {
-  IDirect3DDevice9* d = Shared().device;
-  if (!d) {
-    state.SkipWithError("no device");
-    return;
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs one frame of the layer and one of the bare program per iteration, alternating so that both see the same
+// machine load; the iteration time is the layer's. Counters: both frame times, their ratio, and whether the two
+// pictures are identical.
+void CompareFrames(benchmark::State& state, const std::function<void()>& layer_frame,
+                   const std::function<void()>& bare_frame) {
+  layer_frame();
+  bare_frame();
+  std::vector<uint32_t> layer_pixels;
+  D3D9TestReadBackBuffer(Shared().device, &layer_pixels, nullptr, nullptr);
+  const bool identical = layer_pixels == Bare().Pixels();
+  double layer = 0, bare = 0;
+  for (auto _ : state) {
+    const double l = Seconds(layer_frame);
+    bare += Seconds(bare_frame);
+    layer += l;
+    state.SetIterationTime(l);
   }
-  const int triangles = 100000;
-  std::vector<SceneVertex> v(size_t(triangles) * 3);
-  for (int i = 0; i < triangles; ++i) {
+  const double n = double(state.iterations());
+  state.counters["layer_ms"] = 1000 * layer / n;
+  state.counters["bare_ms"] = 1000 * bare / n;
+  state.counters["ratio"] = layer / bare;
+  state.counters["identical"] = identical ? 1 : 0;
+}
+
+std::vector<SceneVertex> TriangleField() {
+  std::vector<SceneVertex> v(size_t(kTriangles) * 3);
+  for (int i = 0; i < kTriangles; ++i) {
     float x = float(i % 400) / 20.0f - 10.0f, y = float(i / 400) / 20.0f - 6.0f;
-    SceneVertex a{x, y, 20, 0, 0, -1, 0, 0}, b{x, y + 0.05f, 20, 0, 0, -1, 0, 1}, c{x + 0.05f, y, 20, 0, 0, -1, 1, 0};
-    v[size_t(i) * 3] = a;
-    v[size_t(i) * 3 + 1] = b;
-    v[size_t(i) * 3 + 2] = c;
+    v[size_t(i) * 3] = {x, y, 20, 0, 0, -1, 0, 0};
+    v[size_t(i) * 3 + 1] = {x, y + 0.05f, 20, 0, 0, -1, 0, 1};
+    v[size_t(i) * 3 + 2] = {x + 0.05f, y, 20, 0, 0, -1, 1, 0};
   }
+  return v;
+}
+
+D3DMATRIX Projection() {
   D3DMATRIX proj{};
   float ys = 1.0f / std::tan(0.3927f), zn = 1, zf = 100;
   proj._11 = ys * kHeight / kWidth;
@@ -59,68 +98,264 @@ void BM_LitTrianglesFromMemory(benchmark::State& state) {
   proj._33 = zf / (zf - zn);
   proj._34 = 1;
   proj._43 = -zn * zf / (zf - zn);
+  return proj;
+}
+
+const D3DVECTOR kLightDirection = {0.2f, -0.3f, 1};
+const D3DCOLORVALUE kMaterialColour = {0.8f, 0.7f, 0.6f, 1};
+
+void SetLitState(IDirect3DDevice9* d) {
+  D3DMATRIX proj = Projection();
   d->SetTransform(D3DTS_PROJECTION, &proj);
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_DIRECTIONAL;
   light.Diffuse = {1, 1, 1, 1};
-  light.Direction = {0.2f, -0.3f, 1};
+  light.Direction = kLightDirection;
   d->SetLight(0, &light);
   d->LightEnable(0, TRUE);
   D3DMATERIAL9 m{};
-  m.Diffuse = m.Ambient = {0.8f, 0.7f, 0.6f, 1};
+  m.Diffuse = m.Ambient = kMaterialColour;
   d->SetMaterial(&m);
   d->SetRenderState(D3DRS_LIGHTING, TRUE);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   d->SetTexture(0, nullptr);
   d->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
-  for (auto _ : state)
-    Frame(d, [&] { d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, triangles, v.data(), sizeof(SceneVertex)); });
-  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LitTrianglesFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_TexturedScreenQuads(benchmark::State& state) {
+// The bare program's side of the lit triangles: a static buffer and the lighting shader.
+struct BareLit {
+  GLuint program = 0, buffer = 0;
+  explicit BareLit(const std::vector<SceneVertex>& v) {
+    Bare().MakeCurrent();
+    program = bare_gl::Program(bare_gl::kLitVertex, bare_gl::kLitFragment);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(SceneVertex)), v.data(), GL_STATIC_DRAW);
+    glUseProgram(program);
+    const D3DMATRIX proj = Projection();  // world and view are the identity
+    glUniformMatrix4fv(glGetUniformLocation(program, "u_wvp"), 1, GL_FALSE, &proj._11);
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    glUniformMatrix3fv(glGetUniformLocation(program, "u_normal"), 1, GL_FALSE, identity);
+    glUniform2f(glGetUniformLocation(program, "u_half_pixel"), 1.0f / float(kWidth), -1.0f / float(kHeight));
+    const D3DVECTOR& d = kLightDirection;
+    const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    glUniform3f(glGetUniformLocation(program, "u_light_dir"), -d.x / len, -d.y / len, -d.z / len);
+    glUniform3f(glGetUniformLocation(program, "u_light_diffuse"), 1, 1, 1);
+    glUniform3f(glGetUniformLocation(program, "u_ambient"), 0, 0, 0);
+    const D3DCOLORVALUE& m = kMaterialColour;
+    glUniform3f(glGetUniformLocation(program, "u_mat_ambient"), m.r, m.g, m.b);
+    glUniform3f(glGetUniformLocation(program, "u_mat_emissive"), 0, 0, 0);
+    glUniform4f(glGetUniformLocation(program, "u_mat_diffuse"), m.r, m.g, m.b, m.a);
+  }
+  ~BareLit() {
+    Bare().MakeCurrent();
+    glDeleteProgram(program);
+    glDeleteBuffers(1, &buffer);
+  }
+  void Frame() {
+    Bare().BeginFrame(kBackground);
+    glUseProgram(program);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SceneVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SceneVertex), reinterpret_cast<const void*>(12));
+    glDrawArrays(GL_TRIANGLES, 0, kTriangles * 3);
+    Bare().EndFrame();
+  }
+};
+
+void BM_LitTriangles(benchmark::State& state) {
+  IDirect3DDevice9* d = Shared().device;
+  if (!d || !Bare().ok()) {
+    state.SkipWithError("no device");
+    return;
+  }
+  const std::vector<SceneVertex> v = TriangleField();
+  IDirect3DVertexBuffer9* vb = nullptr;
+  const UINT bytes = UINT(v.size() * sizeof(SceneVertex));
+  void* p = nullptr;
+  if (FAILED(d->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1,
+                                   D3DPOOL_DEFAULT, &vb, nullptr)) ||
+      FAILED(vb->Lock(0, 0, &p, 0))) {
+    state.SkipWithError("no vertex buffer");
+    return;
+  }
+  std::memcpy(p, v.data(), bytes);
+  vb->Unlock();
+  SetLitState(d);
+  d->SetStreamSource(0, vb, 0, sizeof(SceneVertex));
+  BareLit bare(v);
+  CompareFrames(
+      state, [&] { Frame(d, [&] { d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, kTriangles); }); },
+      [&] { bare.Frame(); });
+  d->SetStreamSource(0, nullptr, 0, 0);
+  vb->Release();
+}
+BENCHMARK(BM_LitTriangles)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_LitTrianglesFromMemory(benchmark::State& state) {
   IDirect3DDevice9* d = Shared().device;
   if (!d) {
     state.SkipWithError("no device");
     return;
   }
-  IDirect3DTexture9* textures[4] = {};
-  for (IDirect3DTexture9*& t : textures) {
-    d->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr);
+  const std::vector<SceneVertex> v = TriangleField();
+  SetLitState(d);
+  for (auto _ : state)
+    Frame(d, [&] { d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, kTriangles, v.data(), sizeof(SceneVertex)); });
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LitTrianglesFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Quad i of a screen full of 16 x 14 quads; every third one is translucent.
+void ScreenQuad(int i, ScreenVertex q[4]) {
+  float x = float(i % 50) * 16, y = float(i / 50) * 14;
+  D3DCOLOR c = (i % 3) ? 0xffffffff : 0x80ffffff;
+  q[0] = {x - 0.5f, y + 13.5f, 0, 1, c, 0, 1};
+  q[1] = {x - 0.5f, y - 0.5f, 0, 1, c, 0, 0};
+  q[2] = {x + 15.5f, y + 13.5f, 0, 1, c, 1, 1};
+  q[3] = {x + 15.5f, y - 0.5f, 0, 1, c, 1, 0};
+}
+
+constexpr int kQuadTextures = 4;
+constexpr UINT kQuadTextureSide = 64;
+// Texture of quad i: a text run or a widget skin changes it every few quads.
+int QuadTexture(int i) { return (i / 7) % kQuadTextures; }
+uint8_t TextureByte(int t) { return uint8_t(0x50 + 0x30 * t); }
+
+// The bare program's side of the quads: a streaming buffer written front to back, the vertex offset passed as the
+// first vertex, and one program per alpha operation.
+struct BareQuads {
+  GLuint programs[2] = {0, 0};  // alpha modulated, texture alpha
+  GLuint textures[kQuadTextures] = {};
+  GLuint buffer = 0;
+  size_t size = 4u << 20, head = 0;
+
+  BareQuads() {
+    Bare().MakeCurrent();
+    for (int i = 0; i < 2; ++i) {
+      std::string fragment = std::string(i ? "#define TEXTURE_ALPHA\n" : "") + bare_gl::kQuadFragment;
+      programs[i] = bare_gl::Program(bare_gl::kQuadVertex, fragment.c_str());
+      glUseProgram(programs[i]);
+      glUniform4f(glGetUniformLocation(programs[i], "u_viewport"), 0, 0, float(kWidth), float(kHeight));
+      glUniform2f(glGetUniformLocation(programs[i], "u_half_pixel"), 1.0f / float(kWidth), -1.0f / float(kHeight));
+      glUniform1i(glGetUniformLocation(programs[i], "u_texture"), 0);
+    }
+    glGenTextures(kQuadTextures, textures);
+    std::vector<uint8_t> texels(size_t(kQuadTextureSide) * kQuadTextureSide * 4);
+    for (int t = 0; t < kQuadTextures; ++t) {
+      std::memset(texels.data(), TextureByte(t), texels.size());
+      glBindTexture(GL_TEXTURE_2D, textures[t]);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kQuadTextureSide, kQuadTextureSide, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                   texels.data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, GL_STREAM_DRAW);
+  }
+  ~BareQuads() {
+    Bare().MakeCurrent();
+    glDeleteProgram(programs[0]);
+    glDeleteProgram(programs[1]);
+    glDeleteTextures(kQuadTextures, textures);
+    glDeleteBuffers(1, &buffer);
+  }
+  void Frame(int quads) {
+    Bare().BeginFrame(kBackground);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const GLsizei stride = sizeof(ScreenVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glDisableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(20));
+    GLuint bound_texture = 0, bound_program = 0;
+    for (int i = 0; i < quads; ++i) {
+      ScreenVertex q[4];
+      ScreenQuad(i, q);
+      const GLuint t = textures[QuadTexture(i)];
+      if (t != bound_texture) glBindTexture(GL_TEXTURE_2D, bound_texture = t);
+      const GLuint p = programs[q[0].colour >> 24 == 0xff ? 1 : 0];
+      if (p != bound_program) glUseProgram(bound_program = p);
+      size_t at = (head + stride - 1) / stride * stride;
+      if (at + sizeof q > size) {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, GL_STREAM_DRAW);
+        at = 0;
+      }
+      void* dst = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(at), sizeof q,
+                                   GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+      std::memcpy(dst, q, sizeof q);
+      glUnmapBuffer(GL_ARRAY_BUFFER);
+      head = at + sizeof q;
+      glDrawArrays(GL_TRIANGLE_STRIP, GLint(at / stride), 4);
+    }
+    Bare().EndFrame();
+  }
+};
+
+void BM_TexturedScreenQuads(benchmark::State& state) {
+  IDirect3DDevice9* d = Shared().device;
+  if (!d || !Bare().ok()) {
+    state.SkipWithError("no device");
+    return;
+  }
+  IDirect3DTexture9* textures[kQuadTextures] = {};
+  for (int i = 0; i < kQuadTextures; ++i) {
+    d->CreateTexture(kQuadTextureSide, kQuadTextureSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[i],
+                     nullptr);
     D3DLOCKED_RECT lr;
-    t->LockRect(0, &lr, nullptr, 0);
-    std::memset(lr.pBits, 0x80, size_t(lr.Pitch) * 64);
-    t->UnlockRect(0);
+    textures[i]->LockRect(0, &lr, nullptr, 0);
+    std::memset(lr.pBits, TextureByte(i), size_t(lr.Pitch) * kQuadTextureSide);
+    textures[i]->UnlockRect(0);
   }
   d->SetRenderState(D3DRS_LIGHTING, FALSE);
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
   d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
   d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-  for (auto _ : state) {
-    Frame(d, [&] {
-      for (int i = 0; i < int(state.range(0)); ++i) {
-        float x = float(i % 50) * 16, y = float(i / 50) * 14;
-        D3DCOLOR c = (i % 3) ? 0xffffffff : 0x80ffffff;
-        // What a text run and widget skins change between quads: texture, alpha op, colour.
-        d->SetTexture(0, textures[(i / 7) % 4]);
-        d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        d->SetTextureStageState(0, D3DTSS_ALPHAOP, c >> 24 == 0xff ? D3DTOP_SELECTARG1 : D3DTOP_MODULATE);
-        d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-        ScreenVertex q[4] = {{x - 0.5f, y + 13.5f, 0, 1, c, 0, 1},
-                             {x - 0.5f, y - 0.5f, 0, 1, c, 0, 0},
-                             {x + 15.5f, y + 13.5f, 0, 1, c, 1, 1},
-                             {x + 15.5f, y - 0.5f, 0, 1, c, 1, 0}};
-        d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(ScreenVertex));
-      }
-    });
-  }
-  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  const int quads = int(state.range(0));
+  BareQuads bare;
+  CompareFrames(
+      state,
+      [&] {
+        Frame(d, [&] {
+          for (int i = 0; i < quads; ++i) {
+            ScreenVertex q[4];
+            ScreenQuad(i, q);
+            // What a text run and widget skins set for each quad: texture, stage operations, address mode.
+            d->SetTexture(0, textures[QuadTexture(i)]);
+            d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+            d->SetTextureStageState(0, D3DTSS_ALPHAOP, q[0].colour >> 24 == 0xff ? D3DTOP_SELECTARG1 : D3DTOP_MODULATE);
+            d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+            d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(ScreenVertex));
+          }
+        });
+      },
+      [&] { bare.Frame(quads); });
   d->SetTexture(0, nullptr);
   for (IDirect3DTexture9* t : textures) t->Release();
 }
-BENCHMARK(BM_TexturedScreenQuads)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TexturedScreenQuads)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_UnchangedSetRenderState(benchmark::State& state) {
   IDirect3DDevice9* d = Shared().device;

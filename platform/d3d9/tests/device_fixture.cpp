@@ -1,6 +1,7 @@
 // A hidden SDL window with a device on it, and pixel read-back, for the device tests.
 #include "platform/d3d9/tests/device_fixture.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/d3d9/tests/hidden_device.h"
@@ -103,4 +104,15 @@ void DeviceTest::DrawColouredQuad(float x1, float y1, float x2, float y2, D3DCOL
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+D3DMATRIX PerspectiveLH(float fovy, float aspect, float zn, float zf) {
+  D3DMATRIX m{};
+  float ys = 1.0f / std::tan(fovy / 2), xs = ys / aspect;
+  m._11 = xs;
+  m._22 = ys;
+  m._33 = zf / (zf - zn);
+  m._34 = 1;
+  m._43 = -zn * zf / (zf - zn);
+  return m;
 }

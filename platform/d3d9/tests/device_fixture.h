@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/d3d9.h"
@@ -47,6 +48,15 @@ class DeviceTest : public ::testing::Test {
   IDirect3DDevice9* device_ = nullptr;
   D3DPRESENT_PARAMETERS params_{};
 };
+
+// A float render state's DWORD.
+inline DWORD F(float f) {
+  DWORD d;
+  std::memcpy(&d, &f, 4);
+  return d;
+}
+// A left-handed perspective projection, as D3DXMatrixPerspectiveFovLH makes it.
+D3DMATRIX PerspectiveLH(float fovy, float aspect, float zn, float zf);
 
 inline int Channel(uint32_t argb, int shift) { return int((argb >> shift) & 0xff); }
 // Each channel within `tolerance`.

@@ -9,23 +9,6 @@ namespace {
 constexpr uint32_t kRed = 0xffff0000, kGreen = 0xff00ff00, kBlue = 0xff0000ff, kWhite = 0xffffffff,
                    kBlack = 0xff000000;
 
-DWORD F(float f) {
-  DWORD d;
-  std::memcpy(&d, &f, 4);
-  return d;
-}
-
-D3DMATRIX PerspectiveLH(float fovy, float aspect, float zn, float zf) {
-  D3DMATRIX m{};
-  float ys = 1.0f / std::tan(fovy / 2), xs = ys / aspect;
-  m._11 = xs;
-  m._22 = ys;
-  m._33 = zf / (zf - zn);
-  m._34 = 1;
-  m._43 = -zn * zf / (zf - zn);
-  return m;
-}
-
 class RenderTest : public DeviceTest {};
 
 TEST_F(RenderTest, PreTransformedQuadMapsTexelsOneToOne) {
