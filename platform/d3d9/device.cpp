@@ -152,8 +152,7 @@ Device::~Device() {
   if (back_buffer_surface_) back_buffer_surface_->Release();
   if (context_) {
     DestroyTargetGl(&back_buffer_);
-    for (GLuint p : programs_)
-      if (p) glDeleteProgram(p);
+    for (const auto& [key, program] : programs_) glDeleteProgram(program);
     glDeleteSamplers(1, &sampler_);
     vertex_ring_.Destroy();
     index_ring_.Destroy();
@@ -260,6 +259,7 @@ GLuint Device::TakeBuffer() {
 
 void Device::GiveBackBuffer(GLuint buffer) {
   if (!buffer) return;
+  if (gl_.vertices.buffer == buffer) gl_.vertices_set = false;  // its name may come back for another buffer
   // Keep a modest pool: buffers re-created every frame reuse names instead of churning them.
   if (free_buffers_.size() < 256) {
     free_buffers_.push_back(buffer);

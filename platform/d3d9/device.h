@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -241,6 +242,39 @@ struct VertexLayout {
 };
 bool LayoutFromFvf(DWORD fvf, VertexLayout* layout);
 
+// What picks the code of a fixed-function program: the states that decide which parts of the pipeline run,
+// reduced to those that matter for the draw (an unlit draw keeps no light or material sources, an untextured one
+// no stage operations), so that equal pictures share one program. Values that only feed the arithmetic
+// (transforms, colours, sizes, the alpha reference) are uniforms instead.
+struct ShaderKey {
+  bool flat, pretransformed, lighting, light, specular, local_viewer, normalize;
+  bool specular_out;  // the pixel stage reads a specular colour
+  bool specular_add;  // ... and adds it
+  bool textured, sprite, points, vertex_point_size;
+  uint8_t diffuse_source, ambient_source, specular_source, emissive_source;  // 0 material, 1 diffuse, 2 specular
+  uint8_t colour_op, colour_arg1, colour_arg2, alpha_op, alpha_arg1, alpha_arg2;  // D3DTOP_*, D3DTA_*; 0 unused
+  uint8_t alpha_func;  // D3DCMP_NEVER ... GREATEREQUAL; 0 when every pixel passes
+  uint64_t Packed() const {
+    uint64_t v = 0;
+    for (bool b : {flat, pretransformed, lighting, light, specular, local_viewer, normalize, specular_out,
+                   specular_add, textured, sprite, points, vertex_point_size})
+      v = v << 1 | uint64_t(b);
+    for (uint8_t f : {diffuse_source, ambient_source, specular_source, emissive_source, colour_op, colour_arg1,
+                      colour_arg2, alpha_op, alpha_arg1, alpha_arg2, alpha_func})
+      v = v << 3 | uint64_t(f & 7);
+    return v;
+  }
+};
+
+// Where the vertex attributes point: a buffer, a stride, the offset of vertex 0, and the format laid out there.
+struct VertexBinding {
+  GLuint buffer;
+  UINT stride;
+  uintptr_t base;
+  DWORD fvf;
+  bool operator==(const VertexBinding&) const = default;
+};
+
 // OpenGL state as last applied, so that only changes reach GL.
 struct GlCache {
   GLuint program = 0;
@@ -258,6 +292,8 @@ struct GlCache {
   GLint viewport[4] = {-1, -1, -1, -1};
   float depth_range[2] = {-1, -1};
   std::vector<uint8_t> uniforms;
+  VertexBinding vertices{};
+  bool vertices_set = false;
 };
 
 class Direct3D;
@@ -358,10 +394,12 @@ class Device final : public ComObject<IDirect3DDevice9> {
   // Draw plumbing (draw.cpp / pipeline.cpp).
   HRESULT CheckDraw(D3DPRIMITIVETYPE type, UINT primitive_count, GLenum* mode, UINT* vertex_count,
                     VertexLayout* layout);
-  void ApplyState(GLenum mode);
-  void SetupAttributes(const VertexLayout& layout, UINT stride, uintptr_t base);
+  bool ApplyState(GLenum mode, const VertexLayout& layout);  // false when the draw cannot be made
+  void BindVertices(const VertexLayout& layout, GLuint buffer, UINT stride, uintptr_t base);
   bool BuildPrograms();
-  void FillUniforms(GLenum mode, std::vector<uint8_t>* out);
+  ShaderKey CurrentShaderKey(GLenum mode, const VertexLayout& layout) const;
+  GLuint ProgramFor(const ShaderKey& key);  // compiled at the first draw of its state; 0 when it fails
+  void FillUniforms(std::vector<uint8_t>* out);
 
   Direct3D* parent_;
   SDL_Window* window_;
@@ -384,7 +422,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
   // GL objects of the pipeline.
   GLuint vao_ = 0, sampler_ = 0;
   StreamRing vertex_ring_, index_ring_, uniform_ring_;
-  GLuint programs_[2] = {0, 0};  // Gouraud, flat
+  std::unordered_map<uint64_t, GLuint> programs_;  // by ShaderKey::Packed
   bool has_s3tc_ = false, has_mirror_once_ = false, has_anisotropy_ = false;
   float max_point_size_ = 64.0f;
   GlCache gl_;

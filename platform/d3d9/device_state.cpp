@@ -146,7 +146,7 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
   if (slot.set && std::memcmp(&slot.light, light, sizeof(*light)) == 0) return D3D_OK;
   slot.light = *light;
   slot.set = true;
-  if (index == 0) dirty_ |= kDirtyUniforms;
+  if (index == 0) dirty_ |= kDirtyUniforms | kDirtyProgram;  // its type decides whether it lights
   if (light->Type != D3DLIGHT_DIRECTIONAL) NoteLimited("point and spot lights");
   return D3D_OK;
 }
@@ -173,7 +173,7 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
   BOOL on = enable ? TRUE : FALSE;
   if (slot.enabled == on) return D3D_OK;
   slot.enabled = on;
-  if (index == 0) dirty_ |= kDirtyUniforms;
+  if (index == 0) dirty_ |= kDirtyUniforms | kDirtyProgram;
   if (index > 0 && on) NoteLimited("lights other than light 0");
   return D3D_OK;
 }
@@ -192,7 +192,7 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
   if (texture && (!t || t->device() != this)) return D3DERR_INVALIDCALL;
   if (state_.textures[stage] == t) return D3D_OK;
   Rebind(state_.textures[stage], t);
-  if (stage == 0) dirty_ |= kDirtyTexture | kDirtyUniforms;
+  if (stage == 0) dirty_ |= kDirtyTexture | kDirtyProgram;  // textured or not picks the program
   return D3D_OK;
 }
 
@@ -208,7 +208,7 @@ HRESULT Device::SetFVF(DWORD fvf) {
   NoteCall("SetFVF", {(long long)fvf});
   if (state_.fvf == fvf) return D3D_OK;
   state_.fvf = fvf;
-  dirty_ |= kDirtyUniforms;
+  dirty_ |= kDirtyProgram;
   return D3D_OK;
 }
 

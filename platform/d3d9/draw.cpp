@@ -74,7 +74,14 @@ bool LayoutFromFvf(DWORD fvf, VertexLayout* l) {
   return true;
 }
 
-void Device::SetupAttributes(const VertexLayout& l, UINT stride, uintptr_t base) {
+void Device::BindVertices(const VertexLayout& l, GLuint buffer, UINT stride, uintptr_t base) {
+  // Attribute pointers name a buffer, a stride and an offset; draws that differ only in where their vertices
+  // start pass that as their first vertex and leave the pointers alone.
+  const VertexBinding want{buffer, stride, base, state_.fvf};
+  if (gl_.vertices_set && gl_.vertices == want) return;
+  gl_.vertices = want;
+  gl_.vertices_set = true;
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
   auto at = [base](UINT offset) { return reinterpret_cast<const void*>(base + offset); };
   glEnableVertexAttribArray(kPosition);
   glVertexAttribPointer(kPosition, l.rhw ? 4 : 3, GL_FLOAT, GL_FALSE, GLsizei(stride), at(0));
@@ -135,10 +142,11 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count, con
   state_.stream_offset = state_.stream_stride = 0;
   if (n == 0) return D3D_OK;
   MakeCurrent();
-  ApplyState(mode);
+  if (!ApplyState(mode, layout)) return D3DERR_INVALIDCALL;
   const uint64_t bytes = uint64_t(n - 1) * stride + layout.size;
-  SetupAttributes(layout, stride, vertex_ring_.Write(vertices, size_t(bytes)));
-  glDrawArrays(mode, 0, GLsizei(n));
+  const size_t at = vertex_ring_.Write(vertices, size_t(bytes), stride);
+  BindVertices(layout, vertex_ring_.buffer(), stride, 0);
+  glDrawArrays(mode, GLint(at / stride), GLsizei(n));
   return D3D_OK;
 }
 
@@ -164,12 +172,13 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT min_index, UI
   state_.stream_offset = state_.stream_stride = 0;
   if (n == 0) return D3D_OK;
   MakeCurrent();
-  ApplyState(mode);
+  if (!ApplyState(mode, layout)) return D3DERR_INVALIDCALL;
   const uint64_t bytes = (vertex_end - 1) * stride + layout.size;
-  SetupAttributes(layout, stride, vertex_ring_.Write(vertices, size_t(bytes)));
+  const size_t at = vertex_ring_.Write(vertices, size_t(bytes), stride);
+  BindVertices(layout, vertex_ring_.buffer(), stride, 0);
   const size_t first = index_ring_.Write(indices, size_t(n) * index_size);
-  glDrawElements(mode, GLsizei(n), index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                 reinterpret_cast<const void*>(first));
+  glDrawElementsBaseVertex(mode, GLsizei(n), index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                           reinterpret_cast<const void*>(first), GLint(at / stride));
   return D3D_OK;
 }
 
@@ -187,9 +196,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT pri
     return D3DERR_INVALIDCALL;
   if (n == 0) return D3D_OK;
   MakeCurrent();
-  ApplyState(mode);
-  glBindBuffer(GL_ARRAY_BUFFER, vb->gl_buffer());
-  SetupAttributes(layout, stride, state_.stream_offset);
+  if (!ApplyState(mode, layout)) return D3DERR_INVALIDCALL;
+  BindVertices(layout, vb->gl_buffer(), stride, state_.stream_offset);
   glDrawArrays(mode, GLint(start_vertex), GLsizei(n));
   return D3D_OK;
 }
@@ -214,9 +222,8 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UIN
     return D3DERR_INVALIDCALL;
   if (n == 0) return D3D_OK;
   MakeCurrent();
-  ApplyState(mode);
-  glBindBuffer(GL_ARRAY_BUFFER, vb->gl_buffer());
-  SetupAttributes(layout, stride, state_.stream_offset);
+  if (!ApplyState(mode, layout)) return D3DERR_INVALIDCALL;
+  BindVertices(layout, vb->gl_buffer(), stride, state_.stream_offset);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->gl_buffer());
   glDrawElementsBaseVertex(mode, GLsizei(n), index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(uintptr_t(start_index) * index_size), base_vertex);

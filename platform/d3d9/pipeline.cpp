@@ -1,4 +1,5 @@
-// The fixed-function pipeline on two shader programs (Gouraud, flat) and the application of dirty state at draws.
+// The fixed-function pipeline on shader programs made for each state that draws, and the application of dirty
+// state at draws.
 #include <cmath>
 #include <cstdio>
 
@@ -8,7 +9,8 @@ namespace zd3d {
 
 namespace {
 
-// std140 layout of the "Fixed" block; every member is a vec4, ivec4 or mat4.
+// std140 layout of the "Fixed" block; every member is a vec4, ivec4 or mat4. What picks the code a draw runs
+// is in its ShaderKey instead.
 struct Uniforms {
   float wvp[16];
   float wv[16];
@@ -19,133 +21,9 @@ struct Uniforms {
   float light_diffuse[4], light_specular[4], light_ambient[4];
   float light_dir[4];  // towards the light, camera space
   float global_ambient[4];
-  float point[4];  // size, minimum, maximum, specular power
-  int32_t vflags[4];   // pre-transformed, lighting, light 0 on, specular enable
-  int32_t vflags2[4];  // vertex has diffuse, has specular, has point size, local viewer
-  int32_t sources[4];  // diffuse, ambient, specular, emissive material sources
-  int32_t vflags3[4];  // normalize normals, point sprite, texture bound, alpha test function (0 off)
-  int32_t stage[4];    // colour op, colour arg 1, colour arg 2, alpha op
-  int32_t stage2[4];   // alpha arg 1, alpha arg 2, alpha reference
+  float point[4];         // size, minimum, maximum, specular power
+  int32_t alpha_ref[4];  // reference of the alpha test
 };
-
-const char* kVertexShader = R"(
-layout(location = 0) in vec4 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_diffuse;
-layout(location = 3) in vec4 a_specular;
-layout(location = 4) in float a_psize;
-layout(location = 5) in vec2 a_uv;
-SHADE out vec4 v_diffuse;
-SHADE out vec4 v_specular;
-out vec2 v_uv;
-
-vec4 Source(int source, vec4 material) {
-  if (source == 1 && u_vflags2.x != 0) return a_diffuse;
-  if (source == 2 && u_vflags2.y != 0) return a_specular;
-  return material;
-}
-
-void main() {
-  vec4 clip;
-  if (u_vflags.x != 0) {
-    float w = a_pos.w > 0.0 ? 1.0 / a_pos.w : 1.0;
-    vec2 ndc = vec2((a_pos.x - u_viewport.x) * 2.0 / u_viewport.z - 1.0,
-                    1.0 - (a_pos.y - u_viewport.y) * 2.0 / u_viewport.w);
-    clip = vec4(ndc * w, a_pos.z * w, w);
-  } else {
-    clip = u_wvp * vec4(a_pos.xyz, 1.0);
-  }
-  clip.xy += u_half_pixel.xy * clip.w;
-  gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);
-
-  if (u_vflags.x == 0 && u_vflags.y != 0) {
-    vec3 n = mat3(u_normal) * a_normal;
-    if (u_vflags3.x != 0 && dot(n, n) > 0.0) n = normalize(n);
-    vec4 md = Source(u_sources.x, u_mat_diffuse);
-    vec4 ma = Source(u_sources.y, u_mat_ambient);
-    vec4 ms = Source(u_sources.z, u_mat_specular);
-    vec4 me = Source(u_sources.w, u_mat_emissive);
-    vec3 ambient = u_global_ambient.rgb;
-    vec3 diffuse = vec3(0.0);
-    vec3 specular = vec3(0.0);
-    if (u_vflags.z != 0) {
-      ambient += u_light_ambient.rgb;
-      vec3 l = u_light_dir.xyz;
-      float nl = dot(n, l);
-      if (nl > 0.0) {
-        diffuse = u_light_diffuse.rgb * nl;
-        if (u_vflags.w != 0) {
-          vec3 pos = (u_wv * vec4(a_pos.xyz, 1.0)).xyz;
-          vec3 eye = u_vflags2.w != 0 && dot(pos, pos) > 0.0 ? normalize(-pos) : vec3(0.0, 0.0, -1.0);
-          vec3 h = l + eye;
-          h = dot(h, h) > 0.0 ? normalize(h) : h;
-          float nh = max(dot(n, h), 0.0);
-          float f = u_point.w > 0.0 ? pow(nh, u_point.w) : 1.0;
-          specular = u_light_specular.rgb * f;
-        }
-      }
-    }
-    v_diffuse = vec4(clamp(me.rgb + ma.rgb * ambient + md.rgb * diffuse, 0.0, 1.0), clamp(md.a, 0.0, 1.0));
-    v_specular = vec4(clamp(ms.rgb * specular, 0.0, 1.0), 0.0);
-  } else {
-    v_diffuse = a_diffuse;
-    v_specular = a_specular;
-  }
-  v_uv = a_uv;
-  float size = u_vflags2.z != 0 ? a_psize : u_point.x;
-  gl_PointSize = min(max(size, u_point.y), u_point.z);
-}
-)";
-
-const char* kFragmentShader = R"(
-SHADE in vec4 v_diffuse;
-SHADE in vec4 v_specular;
-in vec2 v_uv;
-uniform sampler2D u_texture;
-out vec4 o_colour;
-
-vec4 Arg(int arg, vec4 tex) {
-  int which = arg & 15;
-  if (which == 2) return tex;
-  if (which == 4) return v_specular;
-  return v_diffuse;
-}
-
-vec4 Op(int op, vec4 a1, vec4 a2) {
-  if (op == 2) return a1;
-  if (op == 3) return a2;
-  if (op == 5) return 2.0 * a1 * a2;
-  if (op == 6) return 4.0 * a1 * a2;
-  if (op == 7) return a1 + a2;
-  return a1 * a2;
-}
-
-bool Passes(int func, int a, int ref) {
-  if (func == 1) return false;
-  if (func == 2) return a < ref;
-  if (func == 3) return a == ref;
-  if (func == 4) return a <= ref;
-  if (func == 5) return a > ref;
-  if (func == 6) return a != ref;
-  if (func == 7) return a >= ref;
-  return true;
-}
-
-void main() {
-  vec2 uv = u_vflags3.y != 0 ? vec2(gl_PointCoord.x, 1.0 - gl_PointCoord.y) : v_uv;
-  vec4 tex = u_vflags3.z != 0 ? texture(u_texture, uv) : vec4(1.0);
-  vec4 c = v_diffuse;
-  // A stage without a texture passes the vertex colour on, so untextured lines keep their colour and alpha.
-  if (u_stage.x != 1 && u_vflags3.z != 0) {
-    c.rgb = Op(u_stage.x, Arg(u_stage.y, tex), Arg(u_stage.z, tex)).rgb;
-    if (u_stage.w != 1) c.a = Op(u_stage.w, Arg(u_stage2.x, tex), Arg(u_stage2.y, tex)).a;
-  }
-  if (u_vflags.w != 0) c.rgb += v_specular.rgb;
-  c = clamp(c, 0.0, 1.0);
-  if (u_vflags3.w != 0 && !Passes(u_vflags3.w, int(floor(c.a * 255.0 + 0.5)), u_stage2.z)) discard;
-  o_colour = c;
-}
-)";
 
 const char* kUniformBlock = R"(
 layout(std140) uniform Fixed {
@@ -159,13 +37,215 @@ layout(std140) uniform Fixed {
   vec4 u_light_dir;
   vec4 u_global_ambient;
   vec4 u_point;
-  ivec4 u_vflags, u_vflags2, u_sources, u_vflags3, u_stage, u_stage2;
+  ivec4 u_alpha_ref;
 };
 )";
 
-GLuint Compile(GLenum kind, bool flat, const char* body) {
+// The fixed-function vertex stage. The switches (#if) come from the draw's ShaderKey, so each program holds only
+// the code of one state; MAT_DIFFUSE and the other material sources name a vertex colour or the material.
+const char* kVertexShader = R"(
+layout(location = 0) in vec4 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_diffuse;
+layout(location = 3) in vec4 a_specular;
+layout(location = 4) in float a_psize;
+layout(location = 5) in vec2 a_uv;
+SHADE out vec4 v_diffuse;
+#if SPECULAR_OUT
+SHADE out vec4 v_specular;
+#endif
+#if TEXTURED
+out vec2 v_uv;
+#endif
+
+void main() {
+#if PRETRANSFORMED
+  float w = a_pos.w > 0.0 ? 1.0 / a_pos.w : 1.0;
+  vec2 ndc = vec2((a_pos.x - u_viewport.x) * 2.0 / u_viewport.z - 1.0,
+                  1.0 - (a_pos.y - u_viewport.y) * 2.0 / u_viewport.w);
+  vec4 clip = vec4(ndc * w, a_pos.z * w, w);
+#else
+  vec4 clip = u_wvp * vec4(a_pos.xyz, 1.0);
+#endif
+  // A select the compiler cannot fold (u_half_pixel.w is always 0) keeps it from merging the half-pixel shift
+  // into the transform's arithmetic, so that the shift rounds alike whichever way the position was transformed.
+  clip = u_half_pixel.w == 0.0 ? clip : vec4(0.0);
+  clip.xy += u_half_pixel.xy * clip.w;
+  gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w);
+
+#if LIGHTING
+  vec3 n = mat3(u_normal) * a_normal;
+#if NORMALIZE
+  if (dot(n, n) > 0.0) n = normalize(n);
+#endif
+  vec4 md = MAT_DIFFUSE;
+  vec4 ma = MAT_AMBIENT;
+  vec4 me = MAT_EMISSIVE;
+  vec3 ambient = u_global_ambient.rgb;
+  vec3 diffuse = vec3(0.0);
+#if SPECULAR_OUT
+  vec4 ms = MAT_SPECULAR;
+  vec3 specular = vec3(0.0);
+#endif
+#if LIGHT
+  ambient += u_light_ambient.rgb;
+  vec3 l = u_light_dir.xyz;
+  float nl = dot(n, l);
+  if (nl > 0.0) {
+    diffuse = u_light_diffuse.rgb * nl;
+#if SPECULAR
+#if LOCAL_VIEWER
+    vec3 pos = (u_wv * vec4(a_pos.xyz, 1.0)).xyz;
+    vec3 eye = dot(pos, pos) > 0.0 ? normalize(-pos) : vec3(0.0, 0.0, -1.0);
+#else
+    vec3 eye = vec3(0.0, 0.0, -1.0);
+#endif
+    vec3 h = l + eye;
+    h = dot(h, h) > 0.0 ? normalize(h) : h;
+    float nh = max(dot(n, h), 0.0);
+    float f = u_point.w > 0.0 ? pow(nh, u_point.w) : 1.0;
+    specular = u_light_specular.rgb * f;
+#endif
+  }
+#endif
+  v_diffuse = vec4(clamp(me.rgb + ma.rgb * ambient + md.rgb * diffuse, 0.0, 1.0), clamp(md.a, 0.0, 1.0));
+#if SPECULAR_OUT
+  v_specular = vec4(clamp(ms.rgb * specular, 0.0, 1.0), 0.0);
+#endif
+#else
+  v_diffuse = a_diffuse;
+#if SPECULAR_OUT
+  v_specular = a_specular;
+#endif
+#endif
+#if TEXTURED
+  v_uv = a_uv;
+#endif
+#if POINTS
+#if VERTEX_POINT_SIZE
+  float size = a_psize;
+#else
+  float size = u_point.x;
+#endif
+  gl_PointSize = min(max(size, u_point.y), u_point.z);
+#endif
+}
+)";
+
+// The fixed-function pixel stage: texture stage 0 (COLOUR_OP and ALPHA_OP are its expressions), the specular
+// sum, the alpha test (ALPHA_PASSES of the alpha `a`).
+const char* kFragmentShader = R"(
+SHADE in vec4 v_diffuse;
+#if SPECULAR_OUT
+SHADE in vec4 v_specular;
+#endif
+#if TEXTURED
+in vec2 v_uv;
+uniform sampler2D u_texture;
+#endif
+out vec4 o_colour;
+
+void main() {
+  vec4 c = v_diffuse;
+#if TEXTURED
+#if SPRITE
+  vec4 tex = texture(u_texture, vec2(gl_PointCoord.x, 1.0 - gl_PointCoord.y));
+#else
+  vec4 tex = texture(u_texture, v_uv);
+#endif
+  // A stage without a texture passes the vertex colour on, so untextured lines keep their colour and alpha.
+#ifdef COLOUR_OP
+  c.rgb = (COLOUR_OP).rgb;
+#ifdef ALPHA_OP
+  c.a = (ALPHA_OP).a;
+#endif
+#endif
+#endif
+#if SPECULAR_ADD
+  c.rgb += v_specular.rgb;
+#endif
+  c = clamp(c, 0.0, 1.0);
+#ifdef ALPHA_PASSES
+  int a = int(floor(c.a * 255.0 + 0.5));
+  if (!(ALPHA_PASSES)) discard;
+#endif
+  o_colour = c;
+}
+)";
+
+// The text of a stage argument (D3DTA_*): the texture, the specular colour or the diffuse colour.
+const char* ArgText(uint32_t arg) {
+  switch (arg) {
+    case D3DTA_TEXTURE: return "tex";
+    case D3DTA_SPECULAR: return "v_specular";
+    default: return "v_diffuse";
+  }
+}
+
+// The expression of a stage operation (D3DTOP_*) of two arguments; unknown operations modulate.
+std::string OpText(uint32_t op, uint32_t arg1, uint32_t arg2) {
+  const std::string a1 = ArgText(arg1), a2 = ArgText(arg2);
+  switch (op) {
+    case D3DTOP_SELECTARG1: return a1;
+    case D3DTOP_SELECTARG2: return a2;
+    case D3DTOP_MODULATE2X: return "2.0 * " + a1 + " * " + a2;
+    case D3DTOP_MODULATE4X: return "4.0 * " + a1 + " * " + a2;
+    case D3DTOP_ADD: return a1 + " + " + a2;
+    default: return a1 + " * " + a2;
+  }
+}
+
+// The alpha test's condition on `a` against the reference; null when every pixel passes.
+const char* AlphaPassesText(uint32_t func) {
+  switch (func) {
+    case D3DCMP_NEVER: return "false";
+    case D3DCMP_LESS: return "a < u_alpha_ref.x";
+    case D3DCMP_EQUAL: return "a == u_alpha_ref.x";
+    case D3DCMP_LESSEQUAL: return "a <= u_alpha_ref.x";
+    case D3DCMP_GREATER: return "a > u_alpha_ref.x";
+    case D3DCMP_NOTEQUAL: return "a != u_alpha_ref.x";
+    case D3DCMP_GREATEREQUAL: return "a >= u_alpha_ref.x";
+    default: return nullptr;
+  }
+}
+
+// A material colour's source: 1 the vertex diffuse, 2 the vertex specular, 0 the material's own.
+std::string SourceText(uint32_t source, const char* material) {
+  return source == 1 ? "a_diffuse" : source == 2 ? "a_specular" : material;
+}
+
+// The #define lines that make the two stages into the program of `key`.
+std::string Defines(const ShaderKey& k) {
+  std::string d;
+  auto flag = [&d](const char* name, bool on) { d += std::string("#define ") + name + (on ? " 1\n" : " 0\n"); };
+  d += k.flat ? "#define SHADE flat\n" : "#define SHADE smooth\n";
+  flag("PRETRANSFORMED", k.pretransformed);
+  flag("LIGHTING", k.lighting);
+  flag("LIGHT", k.light);
+  flag("SPECULAR", k.specular);
+  flag("LOCAL_VIEWER", k.local_viewer);
+  flag("NORMALIZE", k.normalize);
+  flag("SPECULAR_OUT", k.specular_out);
+  flag("SPECULAR_ADD", k.specular_add);
+  flag("TEXTURED", k.textured);
+  flag("SPRITE", k.sprite);
+  flag("POINTS", k.points);
+  flag("VERTEX_POINT_SIZE", k.vertex_point_size);
+  d += "#define MAT_DIFFUSE " + SourceText(k.diffuse_source, "u_mat_diffuse") + "\n";
+  d += "#define MAT_AMBIENT " + SourceText(k.ambient_source, "u_mat_ambient") + "\n";
+  d += "#define MAT_SPECULAR " + SourceText(k.specular_source, "u_mat_specular") + "\n";
+  d += "#define MAT_EMISSIVE " + SourceText(k.emissive_source, "u_mat_emissive") + "\n";
+  if (k.colour_op != D3DTOP_DISABLE && k.textured) {
+    d += "#define COLOUR_OP " + OpText(k.colour_op, k.colour_arg1, k.colour_arg2) + "\n";
+    if (k.alpha_op != D3DTOP_DISABLE) d += "#define ALPHA_OP " + OpText(k.alpha_op, k.alpha_arg1, k.alpha_arg2) + "\n";
+  }
+  if (const char* passes = AlphaPassesText(k.alpha_func)) d += std::string("#define ALPHA_PASSES ") + passes + "\n";
+  return d;
+}
+
+GLuint Compile(GLenum kind, const std::string& defines, const char* body) {
   std::string source = "#version 330 core\n";
-  source += flat ? "#define SHADE flat\n" : "#define SHADE smooth\n";
+  source += defines;
   source += kUniformBlock;
   source += body;
   const char* text = source.c_str();
@@ -223,40 +303,125 @@ void NormalMatrix(const D3DMATRIX& m, float out[16]) {
 
 }  // namespace
 
-bool Device::BuildPrograms() {
-  for (int flat = 0; flat < 2; ++flat) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, flat, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, flat, kFragmentShader);
-    if (!vs || !fs) return false;
-    GLuint p = glCreateProgram();
+ShaderKey Device::CurrentShaderKey(GLenum mode, const VertexLayout& l) const {
+  const DWORD* rs = state_.render;
+  ShaderKey k{};
+  k.flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+  k.pretransformed = l.rhw;
+  k.lighting = !l.rhw && rs[D3DRS_LIGHTING] != FALSE;
+  const LightSlot& light = state_.lights[0];
+  k.light = k.lighting && light.set && light.enabled && light.light.Type == D3DLIGHT_DIRECTIONAL;
+  const bool specular_enable = rs[D3DRS_SPECULARENABLE] != FALSE;
+  k.specular = k.light && specular_enable;
+  k.local_viewer = k.specular && rs[D3DRS_LOCALVIEWER] != FALSE;
+  k.normalize = k.lighting && rs[D3DRS_NORMALIZENORMALS] != FALSE;
+  if (k.lighting && rs[D3DRS_COLORVERTEX] != FALSE) {
+    // A source colour the vertex lacks falls back to the material.
+    auto source = [&l](DWORD s) -> uint8_t {
+      return s == D3DMCS_COLOR1 && l.has_diffuse ? 1 : s == D3DMCS_COLOR2 && l.has_specular ? 2 : 0;
+    };
+    k.diffuse_source = source(rs[D3DRS_DIFFUSEMATERIALSOURCE]);
+    k.ambient_source = source(rs[D3DRS_AMBIENTMATERIALSOURCE]);
+    k.specular_source = source(rs[D3DRS_SPECULARMATERIALSOURCE]);
+    k.emissive_source = source(rs[D3DRS_EMISSIVEMATERIALSOURCE]);
+  }
+  k.points = mode == GL_POINTS || rs[D3DRS_FILLMODE] == D3DFILL_POINT;
+  k.vertex_point_size = k.points && l.has_psize;
+  k.textured = state_.textures[0] != nullptr;
+  k.sprite = k.textured && k.points && rs[D3DRS_POINTSPRITEENABLE] != FALSE;
+  bool stage_specular = false;
+  if (k.textured) {
+    auto op = [](DWORD o) -> uint8_t {
+      switch (o) {
+        case D3DTOP_DISABLE:
+        case D3DTOP_SELECTARG1:
+        case D3DTOP_SELECTARG2:
+        case D3DTOP_MODULATE2X:
+        case D3DTOP_MODULATE4X:
+        case D3DTOP_ADD: return uint8_t(o);
+        default: return D3DTOP_MODULATE;
+      }
+    };
+    auto arg = [](DWORD a) -> uint8_t {
+      a &= D3DTA_SELECTMASK;
+      return a == D3DTA_TEXTURE || a == D3DTA_SPECULAR ? uint8_t(a) : uint8_t(D3DTA_DIFFUSE);
+    };
+    const DWORD* st = state_.stage[0];
+    k.colour_op = op(st[D3DTSS_COLOROP]);
+    if (k.colour_op != D3DTOP_DISABLE) {
+      k.colour_arg1 = arg(st[D3DTSS_COLORARG1]);
+      k.colour_arg2 = arg(st[D3DTSS_COLORARG2]);
+      k.alpha_op = op(st[D3DTSS_ALPHAOP]);
+      if (k.alpha_op != D3DTOP_DISABLE) {
+        k.alpha_arg1 = arg(st[D3DTSS_ALPHAARG1]);
+        k.alpha_arg2 = arg(st[D3DTSS_ALPHAARG2]);
+      }
+    }
+    for (uint8_t a : {k.colour_arg1, k.colour_arg2, k.alpha_arg1, k.alpha_arg2})
+      stage_specular |= a == D3DTA_SPECULAR;
+  }
+  // What is added is zero without a light (lit) or without a specular colour in the vertex (unlit).
+  k.specular_add = specular_enable && (k.lighting ? k.light : l.has_specular);
+  k.specular_out = k.specular_add || stage_specular;
+  const DWORD func = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : 0;
+  k.alpha_func = func >= D3DCMP_NEVER && func < D3DCMP_ALWAYS ? uint8_t(func) : 0;
+  return k;
+}
+
+GLuint Device::ProgramFor(const ShaderKey& key) {
+  const uint64_t packed = key.Packed();
+  auto found = programs_.find(packed);
+  if (found != programs_.end()) return found->second;
+  const std::string defines = Defines(key);
+  GLuint vs = Compile(GL_VERTEX_SHADER, defines, kVertexShader);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, defines, kFragmentShader);
+  GLuint p = 0;
+  if (vs && fs) {
+    p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
     glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
       glDeleteProgram(p);
-      return false;
+      p = 0;
     }
-    glUniformBlockBinding(p, glGetUniformBlockIndex(p, "Fixed"), 0);
-    glUseProgram(p);
-    glUniform1i(glGetUniformLocation(p, "u_texture"), 0);
-    programs_[flat] = p;
   }
-  glUseProgram(0);
-  gl_.program = 0;
-  return true;
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  if (!p) return 0;  // not cached: the next draw of this state tries again
+  const GLuint block = glGetUniformBlockIndex(p, "Fixed");
+  if (block != GL_INVALID_INDEX) glUniformBlockBinding(p, block, 0);
+  const GLint sampler = glGetUniformLocation(p, "u_texture");
+  if (sampler >= 0) {
+    glUseProgram(p);
+    glUniform1i(sampler, 0);
+    glUseProgram(gl_.program);
+  }
+  programs_.emplace(packed, p);
+  return p;
 }
 
-void Device::FillUniforms(GLenum mode, std::vector<uint8_t>* out) {
+bool Device::BuildPrograms() {
+  // The programs of the default state of a lit model and of a widget quad prove that this GL compiles them.
+  VertexLayout scene, screen;
+  LayoutFromFvf(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, &scene);
+  LayoutFromFvf(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, &screen);
+  ShaderKey lit{}, quad{};
+  lit.lighting = lit.light = true;
+  quad.pretransformed = quad.textured = true;
+  quad.colour_op = D3DTOP_MODULATE;
+  quad.colour_arg1 = quad.alpha_arg1 = D3DTA_TEXTURE;
+  quad.alpha_op = D3DTOP_SELECTARG1;
+  return ProgramFor(lit) && ProgramFor(quad);
+}
+
+void Device::FillUniforms(std::vector<uint8_t>* out) {
   out->assign(sizeof(Uniforms), 0);
   Uniforms& u = *reinterpret_cast<Uniforms*>(out->data());
   const DeviceState& s = state_;
   const DWORD* rs = s.render;
-  VertexLayout layout;
-  LayoutFromFvf(s.fvf, &layout);
 
   const D3DMATRIX wv = Multiply(s.world, s.view);
   const D3DMATRIX wvp = Multiply(wv, s.projection);
@@ -301,49 +466,30 @@ void Device::FillUniforms(GLenum mode, std::vector<uint8_t>* out) {
   float power = s.material.Power;
   u.point[3] = std::isfinite(power) ? power : 0.0f;
 
-  u.vflags[0] = layout.rhw;
-  u.vflags[1] = rs[D3DRS_LIGHTING] != FALSE;
-  u.vflags[2] = light_on;
-  u.vflags[3] = rs[D3DRS_SPECULARENABLE] != FALSE;
-  u.vflags2[0] = layout.has_diffuse;
-  u.vflags2[1] = layout.has_specular;
-  u.vflags2[2] = layout.has_psize;
-  u.vflags2[3] = rs[D3DRS_LOCALVIEWER] != FALSE;
-  const bool colour_vertex = rs[D3DRS_COLORVERTEX] != FALSE;
-  u.sources[0] = colour_vertex ? int32_t(rs[D3DRS_DIFFUSEMATERIALSOURCE]) : 0;
-  u.sources[1] = colour_vertex ? int32_t(rs[D3DRS_AMBIENTMATERIALSOURCE]) : 0;
-  u.sources[2] = colour_vertex ? int32_t(rs[D3DRS_SPECULARMATERIALSOURCE]) : 0;
-  u.sources[3] = colour_vertex ? int32_t(rs[D3DRS_EMISSIVEMATERIALSOURCE]) : 0;
-  const bool points = mode == GL_POINTS || rs[D3DRS_FILLMODE] == D3DFILL_POINT;
-  u.vflags3[0] = rs[D3DRS_NORMALIZENORMALS] != FALSE;
-  u.vflags3[1] = points && rs[D3DRS_POINTSPRITEENABLE] != FALSE;
-  u.vflags3[2] = s.textures[0] != nullptr;
-  u.vflags3[3] = rs[D3DRS_ALPHATESTENABLE] ? int32_t(rs[D3DRS_ALPHAFUNC]) : 0;
-  const DWORD* st = s.stage[0];
-  u.stage[0] = int32_t(st[D3DTSS_COLOROP]);
-  u.stage[1] = int32_t(st[D3DTSS_COLORARG1]);
-  u.stage[2] = int32_t(st[D3DTSS_COLORARG2]);
-  u.stage[3] = int32_t(st[D3DTSS_ALPHAOP]);
-  u.stage2[0] = int32_t(st[D3DTSS_ALPHAARG1]);
-  u.stage2[1] = int32_t(st[D3DTSS_ALPHAARG2]);
-  u.stage2[2] = int32_t(rs[D3DRS_ALPHAREF] & 0xff);
+  u.alpha_ref[0] = int32_t(rs[D3DRS_ALPHAREF] & 0xff);
 }
 
-void Device::ApplyState(GLenum mode) {
+bool Device::ApplyState(GLenum mode, const VertexLayout& layout) {
   uint64_t calls = 0;
   const DWORD* rs = state_.render;
-  RenderTargetGl* target = CurrentTarget();
-  if (gl_.draw_fbo != target->fbo) {
-    BindDrawFbo(target->fbo);
-    ++calls;
-  }
-  if (dirty_ & kDirtyProgram) {
-    GLuint p = programs_[rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0];
+  const bool points = mode == GL_POINTS;
+  if ((dirty_ & kDirtyProgram) || points != last_points_) {
+    GLuint p = ProgramFor(CurrentShaderKey(mode, layout));
+    if (!p) {
+      NoteLimited("a fixed-function state whose program did not compile (its draws are skipped)");
+      return false;
+    }
     if (gl_.program != p) {
       glUseProgram(p);
       gl_.program = p;
       ++calls;
     }
+    last_points_ = points;
+  }
+  RenderTargetGl* target = CurrentTarget();
+  if (gl_.draw_fbo != target->fbo) {
+    BindDrawFbo(target->fbo);
+    ++calls;
   }
   if (dirty_ & kDirtyBlend) {
     int on = rs[D3DRS_ALPHABLENDENABLE] != FALSE;
@@ -467,19 +613,18 @@ void Device::ApplyState(GLenum mode) {
       ++calls;
     }
   }
-  const bool points = mode == GL_POINTS;
-  if ((dirty_ & kDirtyUniforms) || points != last_points_) {
-    FillUniforms(mode, &uniform_scratch_);
+  if (dirty_ & kDirtyUniforms) {
+    FillUniforms(&uniform_scratch_);
     if (uniform_scratch_ != gl_.uniforms) {
       const size_t at = uniform_ring_.Write(uniform_scratch_.data(), uniform_scratch_.size());
       glBindBufferRange(GL_UNIFORM_BUFFER, 0, uniform_ring_.buffer(), GLintptr(at), GLsizeiptr(uniform_scratch_.size()));
       gl_.uniforms.swap(uniform_scratch_);
       calls += 2;
     }
-    last_points_ = points;
   }
   dirty_ = 0;
   NoteGlStateCalls(calls);
+  return true;
 }
 
 }  // namespace zd3d

@@ -88,12 +88,11 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND override_wind
   MakeCurrent();
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
-  // The back buffer keeps its size while the window changes; it is stretched over the client area. The GL
-  // storage holds the top row first, so the blit turns it the right way up on the window.
+  // The back buffer keeps its size while the window changes; it is stretched over the whole client area, so
+  // nothing of the window needs clearing first. The GL storage holds the top row first, so the blit turns it the
+  // right way up on the window.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, back_buffer_.fbo);
   BindDrawFbo(0);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
   bool same = UINT(w) == back_buffer_.width && UINT(h) == back_buffer_.height;
   glBlitFramebuffer(0, 0, GLint(back_buffer_.width), GLint(back_buffer_.height), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
                     same ? GL_NEAREST : GL_LINEAR);

@@ -96,7 +96,6 @@ void ReleaseBindings(DeviceState* s) {
 
 uint32_t DirtyGroupsOfRenderState(DWORD state) {
   switch (state) {
-    case D3DRS_SHADEMODE: return kDirtyProgram;
     case D3DRS_ZENABLE:
     case D3DRS_ZWRITEENABLE:
     case D3DRS_ZFUNC: return kDirtyDepth;
@@ -104,14 +103,13 @@ uint32_t DirtyGroupsOfRenderState(DWORD state) {
     case D3DRS_SRCBLEND:
     case D3DRS_DESTBLEND:
     case D3DRS_BLENDOP: return kDirtyBlend;
-    case D3DRS_CULLMODE:
-    case D3DRS_FILLMODE: return kDirtyRaster | kDirtyUniforms;  // point fill turns sprites on
+    case D3DRS_CULLMODE: return kDirtyRaster;
+    case D3DRS_FILLMODE: return kDirtyRaster | kDirtyProgram;  // point fill turns sprites on
+    case D3DRS_SHADEMODE:
     case D3DRS_ALPHATESTENABLE:
-    case D3DRS_ALPHAREF:
     case D3DRS_ALPHAFUNC:
     case D3DRS_SPECULARENABLE:
     case D3DRS_LIGHTING:
-    case D3DRS_AMBIENT:
     case D3DRS_COLORVERTEX:
     case D3DRS_LOCALVIEWER:
     case D3DRS_NORMALIZENORMALS:
@@ -119,10 +117,12 @@ uint32_t DirtyGroupsOfRenderState(DWORD state) {
     case D3DRS_SPECULARMATERIALSOURCE:
     case D3DRS_AMBIENTMATERIALSOURCE:
     case D3DRS_EMISSIVEMATERIALSOURCE:
+    case D3DRS_POINTSPRITEENABLE: return kDirtyProgram;
+    case D3DRS_ALPHAREF:
+    case D3DRS_AMBIENT:
     case D3DRS_POINTSIZE:
     case D3DRS_POINTSIZE_MIN:
-    case D3DRS_POINTSIZE_MAX:
-    case D3DRS_POINTSPRITEENABLE: return kDirtyUniforms;
+    case D3DRS_POINTSIZE_MAX: return kDirtyUniforms;
     default: return 0;
   }
 }
@@ -135,7 +135,7 @@ uint32_t DirtyGroupsOfStageState(DWORD stage, DWORD type) {
     case D3DTSS_COLORARG2:
     case D3DTSS_ALPHAOP:
     case D3DTSS_ALPHAARG1:
-    case D3DTSS_ALPHAARG2: return kDirtyUniforms;
+    case D3DTSS_ALPHAARG2: return kDirtyProgram;
     default: return 0;
   }
 }

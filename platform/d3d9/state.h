@@ -39,8 +39,8 @@ struct DeviceState {
 
 // Groups of state applied together at a draw; a setter marks the groups its value feeds.
 enum DirtyGroup : uint32_t {
-  kDirtyProgram = 1u << 0,   // shade mode picks the program
-  kDirtyUniforms = 1u << 1,  // transforms, lighting, material, stage ops, alpha test, point size
+  kDirtyProgram = 1u << 0,   // the states of the ShaderKey: which fixed-function program draws
+  kDirtyUniforms = 1u << 1,  // transforms, viewport, light and material values, ambient, point sizes, alpha ref
   kDirtyBlend = 1u << 2,
   kDirtyDepth = 1u << 3,
   kDirtyRaster = 1u << 4,  // cull and fill

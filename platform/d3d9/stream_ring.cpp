@@ -20,9 +20,10 @@ void StreamRing::Destroy() {
   buffer_ = 0;
 }
 
-size_t StreamRing::Write(const void* data, size_t bytes) {
+size_t StreamRing::Write(const void* data, size_t bytes, size_t alignment) {
   glBindBuffer(target_, buffer_);
-  size_t at = (head_ + alignment_ - 1) / alignment_ * alignment_;
+  if (alignment == 0) alignment = alignment_;
+  size_t at = (head_ + alignment - 1) / alignment * alignment;
   if (bytes > size_ || at + bytes > size_) {
     // A new store: draws still queued keep reading the old one.
     while (bytes > size_ / 2) size_ *= 2;  // room for two such writes before the next new store

@@ -11,8 +11,10 @@ class StreamRing {
  public:
   void Init(GLenum target, size_t size, size_t alignment);
   void Destroy();
-  // Copies `bytes` in and returns their offset. Binds the buffer to the ring's target.
-  size_t Write(const void* data, size_t bytes);
+  // Copies `bytes` in and returns their offset, a multiple of `alignment` (the ring's own when 0): vertices
+  // written at a multiple of their stride are drawn from the same attribute pointers with a first vertex.
+  // Binds the buffer to the ring's target.
+  size_t Write(const void* data, size_t bytes, size_t alignment = 0);
   GLuint buffer() const { return buffer_; }
 
  private:

@@ -278,6 +278,26 @@ TEST_F(DeviceCallTest, AnUnchangedStateCostsNoGlCall) {
   EXPECT_GT(D3D9TestGlStateCallCount(), before);
 }
 
+// A texture stage operation picks the program of the draw: going back to one drawn before switches back to it and
+// sends nothing else.
+TEST_F(DeviceCallTest, AStateDrawnBeforeReusesItsProgram) {
+  IDirect3DTexture9* t = MakeTexture(1, 1, {0x80ff0000});
+  device_->SetTexture(0, t);
+  for (DWORD op : {D3DTOP_SELECTARG1, D3DTOP_MODULATE}) {
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, op);
+    DrawQuad(0, 0, 8, 8, 0x80ffffff);
+  }
+  for (DWORD op : {D3DTOP_SELECTARG1, D3DTOP_MODULATE, D3DTOP_SELECTARG1}) {
+    const uint64_t before = D3D9TestGlStateCallCount();
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, op);
+    DrawQuad(0, 0, 8, 8, 0x80ffffff);
+    EXPECT_EQ(D3D9TestGlStateCallCount(), before + 1) << "alpha op " << op;
+    EXPECT_NEAR(Channel(Pixel(4, 4), 24), op == D3DTOP_SELECTARG1 ? 0x80 : 0x40, 1);
+  }
+  device_->SetTexture(0, nullptr);
+  t->Release();
+}
+
 TEST_F(DeviceCallTest, ReferenceCounts) {
   IDirect3DTexture9* t = MakeTexture(2, 2, {0xff010203, 0xff040506, 0xff070809, 0xff0a0b0c});
   IDirect3DSurface9* s = nullptr;
