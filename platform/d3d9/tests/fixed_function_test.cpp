@@ -499,4 +499,33 @@ TEST_F(FixedFunctionTest, DrawsInTurnReadTheirOwnLayout) {
   vb->Release();
 }
 
+
+// Draws from memory larger than the stream buffer and the draws after them, of a stride that is no power of two,
+// keep their vertices.
+TEST_F(FixedFunctionTest, LargeDrawsFromMemoryKeepTheVerticesAfterThem) {
+  struct Padded {
+    ColouredVertex v;
+    uint8_t padding[3];
+  };
+  device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+  // Triangles that all lie on one point off the target: 6 MB of vertices, drawn three times.
+  std::vector<Padded> far(300000, Padded{{-10, -10, 0, 1, 0xffffffff}, {}});
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(far.size() / 3), far.data(), sizeof(Padded)), D3D_OK);
+    const D3DCOLOR c = 0xff000000 | (0x40u << (8 * round));
+    Padded quad[4] = {{{8.0f * round - 0.5f, 7.5f, 0, 1, c}, {}},
+                      {{8.0f * round - 0.5f, -0.5f, 0, 1, c}, {}},
+                      {{8.0f * round + 7.5f, 7.5f, 0, 1, c}, {}},
+                      {{8.0f * round + 7.5f, -0.5f, 0, 1, c}, {}}};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Padded)), D3D_OK);
+  }
+  EXPECT_EQ(Pixel(4, 4), 0xff000040u);
+  EXPECT_EQ(Pixel(12, 4), 0xff004000u);
+  EXPECT_EQ(Pixel(20, 4), 0xff400000u);
+  EXPECT_EQ(Pixel(40, 30), kBlack);
+}
+
 }  // namespace
