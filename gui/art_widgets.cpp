@@ -129,8 +129,8 @@ void PaintNavigatorShadow(cCanvas& c) {
   cMask outside(c.Width(), c.Height());
   outside.Add([=](float x, float y) { return -RoundRectDistance(x, y, -20, -20, w - 10.5f, h - 10.5f, 0); });
   c.Fill(outside, [=](float x, float y) {
-    const float d = RoundRectDistance(x, y, -20, -20, w - 9, h - 9, 3) + 2;
-    const float t = std::clamp(d / 7.0f, 0.0f, 1.0f);
+    const float d = RoundRectDistance(x, y, -20, -20, w - 10.5f, h - 10.5f, 0);
+    const float t = std::clamp(d / 9.5f, 0.0f, 1.0f);
     return Rgb(0x000000, 0.6f * (1 - t) * (1 - t));
   });
   c.StrokeShape([=](float x, float y) { return RoundRectDistance(x, y, 0.5f, 0.5f, w - 10.5f, h - 10.5f, 0); }, 1.0f,
