@@ -61,6 +61,19 @@ GlyphArt AxisTurn(char axis, bool clockwise) {
   };
 }
 
+void Magnifier(cGlyph& g) {
+  g.Stroke([](float x, float y) { return CircleDistance(x, y, 10, 10, 6.2f); }, kPen);
+  g.Line(14.8f, 14.8f, 19.5f, 19.5f, 3.4f);
+}
+
+// The round buttons of the library page and the cube: a ring with a mark in it.
+void Ringed(cCanvas& c, const GlyphArt& mark) {
+  Icon(c, [&mark](cGlyph& g) {
+    g.Stroke([](float x, float y) { return CircleDistance(x, y, 12, 12, 8.8f); }, 2);
+    mark(g);
+  });
+}
+
 }  // namespace
 
 void PaintPlay(cCanvas& c) {
@@ -96,11 +109,6 @@ void PaintLeft(cCanvas& c) { Icon(c, MoveArrow(-1, 0)); }
 void PaintRight(cCanvas& c) { Icon(c, MoveArrow(1, 0)); }
 void PaintUp(cCanvas& c) { Icon(c, MoveArrow(0, -1)); }
 void PaintDown(cCanvas& c) { Icon(c, MoveArrow(0, 1)); }
-
-static void Magnifier(cGlyph& g) {
-  g.Stroke([](float x, float y) { return CircleDistance(x, y, 10, 10, 6.2f); }, kPen);
-  g.Line(14.8f, 14.8f, 19.5f, 19.5f, 3.4f);
-}
 
 void PaintZoomIn(cCanvas& c) {
   Icon(c, [](cGlyph& g) {
@@ -252,14 +260,6 @@ void PaintEdit(cCanvas& c) {
     const std::vector<sPoint> tip = {{4, 20}, {5.6f, 14.3f}, {9.7f, 18.4f}};
     g.Fill([tip](float x, float y) { return PolygonDistance(x, y, tip) - 0.3f; });
     g.Line(12.5f, 20.2f, 20, 20.2f, 2);
-  });
-}
-
-// The round buttons of the library page and the cube: a ring with a mark in it.
-static void Ringed(cCanvas& c, const GlyphArt& mark) {
-  Icon(c, [&mark](cGlyph& g) {
-    g.Stroke([](float x, float y) { return CircleDistance(x, y, 12, 12, 8.8f); }, 2);
-    mark(g);
   });
 }
 

@@ -79,7 +79,9 @@ void PaintSplash(cCanvas& c) {
   const float w = W(c), h = H(c);
   DarkGlass(c, 0, 0, w, h, 16, 1.0f);
   // A glow along the foot, brightest in the middle and fading out towards both ends.
-  auto fade = [=](float x, float inset) { return std::clamp(1 - std::fabs(x - w * 0.5f) / (w * 0.5f - inset), 0.0f, 1.0f); };
+  auto fade = [=](float x, float inset) {
+    return std::clamp(1 - std::fabs(x - w * 0.5f) / (w * 0.5f - inset), 0.0f, 1.0f);
+  };
   cMask glow(c.Width(), c.Height());
   glow.Add([=](float x, float y) { return RoundRectDistance(x, y, 40, h - 9, w - 40, h - 7, 1); }).Blur(2);
   c.Fill(glow, [=](float x, float) { return Rgb(0x6AB0F5, 0.9f * fade(x, 40)); });

@@ -171,11 +171,12 @@ void PaintScrollThumb(cCanvas& c) {
   // A rounded bar across most of the 14-pixel bar; its rounding ends inside the margins of 5 and 6.
   const float w = W(c), h = H(c);
   const bool vertical = h > w;
-  const float x0 = vertical ? 2 : 1, x1 = vertical ? w - 2 : w - 1, y0 = vertical ? 1 : 2, y1 = vertical ? h - 1 : h - 2;
+  const float x0 = vertical ? 2 : 1, x1 = vertical ? w - 2 : w - 1, y0 = vertical ? 1 : 2,
+              y1 = vertical ? h - 1 : h - 2;
   const float r = 3;
-  c.FillShape([=](float x, float y) { return RoundRectDistance(x, y, x0, y0, x1, y1, r); },
-              vertical ? HorizontalGradient(x0, kWhite, x1, Rgb(0xD9DFE7))
-                       : VerticalGradient(y0, kWhite, y1, Rgb(0xD9DFE7)));
+  c.FillShape(
+      [=](float x, float y) { return RoundRectDistance(x, y, x0, y0, x1, y1, r); },
+      vertical ? HorizontalGradient(x0, kWhite, x1, Rgb(0xD9DFE7)) : VerticalGradient(y0, kWhite, y1, Rgb(0xD9DFE7)));
   c.StrokeShape(
       [=](float x, float y) { return RoundRectDistance(x, y, x0 + 0.5f, y0 + 0.5f, x1 - 0.5f, y1 - 0.5f, r - 0.5f); },
       1.0f, Rgb(0x5E6978, 0.8f));

@@ -327,8 +327,8 @@ int main(int argc, char** argv) {
   for (const auto& m : mini) {
     Stretch(sheet, images[m.name], 0, 0, 24, 24, ix + m.l, iy + m.t, m.r - m.l, m.b - m.t);
   }
-  const char* side[7] = {"edit.png", "plus.png", "minus.png", "page-up.png", "page-down.png", "image-magic.png",
-                         "exit.png"};
+  const char* side[7] = {"edit.png",      "plus.png",        "minus.png", "page-up.png",
+                         "page-down.png", "image-magic.png", "exit.png"};
   for (int k = 0; k < 7; ++k) {
     Stretch(sheet, images[side[k]], 0, 0, 24, 24, ix + 160 + 40 * k, iy + 10, 24, 24, k == 2 ? 0xFF6699FF : 0xFFFFFFFF);
   }
