@@ -1,0 +1,89 @@
+// The painters of the skin files, one per look; the table in skins.cpp says which file each paints.
+#pragma once
+
+namespace skins {
+
+class cCanvas;
+
+void PaintAlphaTrack(cCanvas& canvas);
+void PaintArrowDown(cCanvas& canvas);
+void PaintArrowUp(cCanvas& canvas);
+void PaintBarLeft(cCanvas& canvas);
+void PaintBarMiddle(cCanvas& canvas);
+void PaintBarRight(cCanvas& canvas);
+void PaintButton(cCanvas& canvas);
+void PaintCaret(cCanvas& canvas);
+void PaintClose(cCanvas& canvas);
+void PaintClouds(cCanvas& canvas);
+void PaintColourSample(cCanvas& canvas);
+void PaintComboBox(cCanvas& canvas);
+void PaintComboList(cCanvas& canvas);
+void PaintCopy(cCanvas& canvas);
+void PaintCut(cCanvas& canvas);
+void PaintDelete(cCanvas& canvas);
+void PaintDialogButton(cCanvas& canvas);
+void PaintDialogPanel(cCanvas& canvas);
+void PaintDottedRule(cCanvas& canvas);
+void PaintDown(cCanvas& canvas);
+void PaintEdit(cCanvas& canvas);
+void PaintExit(cCanvas& canvas);
+void PaintFadingRule(cCanvas& canvas);
+void PaintFavorite(cCanvas& canvas);
+void PaintFavourites(cCanvas& canvas);
+void PaintFeedback(cCanvas& canvas);
+void PaintGroupHead(cCanvas& canvas);
+void PaintGroupMiddle(cCanvas& canvas);
+void PaintGroupTail(cCanvas& canvas);
+void PaintGroupTrack(cCanvas& canvas);
+void PaintHeader(cCanvas& canvas);
+void PaintImageCube(cCanvas& canvas);
+void PaintInputBox(cCanvas& canvas);
+void PaintLeft(cCanvas& canvas);
+void PaintListBack(cCanvas& canvas);
+void PaintListView(cCanvas& canvas);
+void PaintMenuHighlight(cCanvas& canvas);
+void PaintMenuPanel(cCanvas& canvas);
+void PaintMiniPanel(cCanvas& canvas);
+void PaintMinus(cCanvas& canvas);
+void PaintMore(cCanvas& canvas);
+void PaintNavigatorShadow(cCanvas& canvas);
+void PaintNext(cCanvas& canvas);
+void PaintOpen(cCanvas& canvas);
+void PaintPageDown(cCanvas& canvas);
+void PaintPageUp(cCanvas& canvas);
+void PaintPane(cCanvas& canvas);
+void PaintPanel(cCanvas& canvas);
+void PaintParticle(cCanvas& canvas);
+void PaintPlay(cCanvas& canvas);
+void PaintPlus(cCanvas& canvas);
+void PaintPrev(cCanvas& canvas);
+void PaintPreview(cCanvas& canvas);
+void PaintPreviewPlaceholder(cCanvas& canvas);
+void PaintReturn(cCanvas& canvas);
+void PaintRight(cCanvas& canvas);
+void PaintRotateCcwX(cCanvas& canvas);
+void PaintRotateCcwY(cCanvas& canvas);
+void PaintRotateCcwZ(cCanvas& canvas);
+void PaintRotateCwX(cCanvas& canvas);
+void PaintRotateCwY(cCanvas& canvas);
+void PaintRotateCwZ(cCanvas& canvas);
+void PaintRotateLeft(cCanvas& canvas);
+void PaintRotateRight(cCanvas& canvas);
+void PaintScrollThumb(cCanvas& canvas);
+void PaintSliderThumb(cCanvas& canvas);
+void PaintSliderTrack(cCanvas& canvas);
+void PaintSplash(cCanvas& canvas);
+void PaintStop(cCanvas& canvas);
+void PaintStripBack(cCanvas& canvas);
+void PaintTexture(cCanvas& canvas);
+void PaintThumbnailFrame(cCanvas& canvas);
+void PaintTooltip(cCanvas& canvas);
+void PaintUp(cCanvas& canvas);
+void PaintViewFrame(cCanvas& canvas);
+void PaintWallpaper(cCanvas& canvas);
+void PaintWelcome(cCanvas& canvas);
+void PaintWhite(cCanvas& canvas);
+void PaintZoomIn(cCanvas& canvas);
+void PaintZoomOut(cCanvas& canvas);
+
+}  // namespace skins
