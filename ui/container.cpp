@@ -11,6 +11,8 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/time.h"
 #include "ui/button.h"
+#include "ui/button_group.h"
+#include "ui/tab_bar.h"
 
 cUiContainer* g_imagePanel = nullptr;
 
@@ -60,8 +62,15 @@ cUiWindow* CreateUiWidget(int type, int id) {
       return widget;
     case kUiTypeButton:
       return CreateUiButton(id);
-    // The slider, scroll bar, list box, input box, tab bar, combo box, menu and button group are added to this
-    // table as their classes are built; until then their codes make nothing.
+    case kUiTypeTabBar:
+      return CreateUiTabBar(id);
+    case kUiTypeButtonGroup: {
+      cUiButtonGroup* group = CreateUiButtonGroup();
+      if (group) group->id = id;
+      return group;
+    }
+    // The slider, scroll bar, list box, input box, combo box and menu are added to this table as their classes
+    // are built; until then their codes make nothing.
     default:
       return nullptr;
   }
@@ -194,8 +203,12 @@ bool cUiContainer::HandleWidget(cUiWindow* widget, UINT msg, WPARAM wParam, LPAR
       return HandleWindow(widget, msg, wParam, lParam);
     case kUiTypeButton:
       return HandleButton(static_cast<cUiButton*>(widget), msg, wParam, lParam);
-    // The handlers of sliders, scroll bars, list boxes, input boxes, tab bars, combo boxes, menus and button
-    // groups join this table with their classes; until then such a widget takes nothing.
+    case kUiTypeTabBar:
+      return HandleTabBar(static_cast<cUiTabBar*>(widget), msg, wParam, lParam);
+    case kUiTypeButtonGroup:
+      return HandleButtonGroup(static_cast<cUiButtonGroup*>(widget), msg, wParam, lParam);
+    // The handlers of sliders, scroll bars, list boxes, input boxes, combo boxes and menus join this table with
+    // their classes; until then such a widget takes nothing.
     default:
       return false;
   }
@@ -306,7 +319,10 @@ void cUiContainer::UpdateWidget(cUiWindow* widget) {
         PostWidgetEvent(kUiEventPressed, button, this, button->id, 0, 0);
       break;
     }
-    // The steps of scroll bars, list boxes, combo boxes and tab bars join this table with their classes.
+    case kUiTypeTabBar:
+      static_cast<cUiTabBar*>(widget)->Update(now);
+      break;
+    // The steps of scroll bars, list boxes and combo boxes join this table with their classes.
     default:
       break;
   }

@@ -375,8 +375,9 @@ TEST_F(ContainerTest, WidgetsAreMadeByTypeCode) {
   struct Case {
     int type;
     bool made;
-  } cases[] = {{kUiTypeWindow, true}, {kUiTypeButton, true}, {0, false}, {3, false}, {4, false},
-               {5, false},            {14, false},           {-1, false}};
+  } cases[] = {{kUiTypeWindow, true}, {kUiTypeButton, true}, {kUiTypeTabBar, true}, {kUiTypeButtonGroup, true},
+               {0, false},            {3, false},            {4, false},            {5, false},
+               {14, false},           {-1, false}};
   for (const Case& c : cases) {
     cUiWindow* widget = CreateUiWidget(c.type, 77);
     EXPECT_EQ(widget != nullptr, c.made) << c.type;
