@@ -192,7 +192,8 @@ void cUiTabBar::DrawSkinnedLook() {
 void cUiTabBar::DrawLineLook() {
   const int L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
   const int w = tabWidth, h = tabHeight, s = tabSpacing;
-  std::vector<POINT> lines;
+  std::vector<POINT>& lines = linePoints_;  // kept between frames so that drawing does not allocate
+  lines.clear();
   auto line = [&](int x1, int y1, int x2, int y2) {
     lines.push_back(POINT{x1, y1});
     lines.push_back(POINT{x2, y2});

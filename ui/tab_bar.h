@@ -79,6 +79,8 @@ class cUiTabBar : public cUiWindow {
   void FadeTab(sUiTab& tab, int toState);
   void DrawLineLook();
   void DrawSkinnedLook();
+
+  std::vector<POINT> linePoints_;
 };
 
 cUiTabBar* CreateUiTabBar(int id);

@@ -371,6 +371,20 @@ TEST_F(ContainerTest, ChildrenAreHeldOnceAndFoundByIdAndKind) {
   EXPECT_EQ(popup->id, 11);
 }
 
+TEST_F(ContainerTest, FavouriteButtonRectangleIsInClientTerms) {
+  EXPECT_EQ(GetFavoriteButtonScreenRect().right, 0);
+  cUiContainer* panel = AddContainer(RECT{200, 150, 320, 240}, 0x2002);
+  g_imagePanel = panel;
+  EXPECT_EQ(GetFavoriteButtonScreenRect().right, 0);
+  Button(panel, 784, RECT{5, 6, 25, 26});
+  const RECT r = GetFavoriteButtonScreenRect();
+  EXPECT_EQ(r.left, 205);
+  EXPECT_EQ(r.top, 156);
+  EXPECT_EQ(r.right, 225);
+  EXPECT_EQ(r.bottom, 176);
+  g_imagePanel = nullptr;
+}
+
 TEST_F(ContainerTest, WidgetsAreMadeByTypeCode) {
   struct Case {
     int type;
