@@ -278,7 +278,8 @@ bool cUiContainer::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     AddActiveWidget(&background, this);
   }
-  if (msg == WM_LBUTTONUP) dragging = false;
+  // A release elsewhere never reaches the container: a move without the button ends the drag as well.
+  if (msg == WM_LBUTTONUP || (msg == WM_MOUSEMOVE && !(wParam & MK_LBUTTON))) dragging = false;
   if (msg == WM_MOUSEMOVE && dragging && draggable) {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     rect.left += x - lastDragX;
@@ -297,6 +298,8 @@ bool cUiContainer::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void cUiContainer::OnFrame() {
   if (!visible || !enabled) return;
+  // The same for a release that happened outside the container.
+  if (dragging && !(GetKeyState(VK_LBUTTON) & 0x8000)) dragging = false;
   // A widget's step may post events but takes no widget away; the walks re-read the vectors all the same.
   for (size_t i = 0; i < widgets.size(); ++i) UpdateWidget(widgets[i]);
   for (size_t i = 0; i < popups.size(); ++i) UpdateWidget(popups[i]);

@@ -282,6 +282,17 @@ TEST_F(ContainerTest, DraggableContainerFollowsAFreeSpotDragInsideItsLimits) {
   Move(150, 100, true);
   EXPECT_EQ(container->rect.left, 100);
   LeftUp(150, 100);
+
+  // A drag whose release lands outside the container ends all the same.
+  for (bool frameBetween : {true, false}) {
+    LeftDown(180, 100);
+    Move(20, 20, true);  // too fast: the cursor leaves the container
+    LeftUp(20, 20);
+    if (frameBetween) Frame();
+    Move(190, 100);
+    EXPECT_FALSE(container->dragging) << frameBetween;
+    EXPECT_EQ(container->rect.left, 100) << frameBetween;
+  }
 }
 
 TEST_F(ContainerTest, SlidesRunFromTheStartPointAndEndAtTheHomeRectangle) {
