@@ -215,8 +215,9 @@ bool cUiWindow::DrawScrolling(float seconds) {
 const char* cUiWindow::GetText() { return text; }
 
 void cUiWindow::SetText(const char* newText) {
+  char* copy = CopyWidgetText(newText, kMaxWindowText);  // before the old text goes: it may be the source
   delete[] text;
-  text = CopyWidgetText(newText, kMaxWindowText);
+  text = copy;
 }
 
 void cUiWindow::SetTextF(const char* format, ...) {
@@ -341,10 +342,9 @@ int cUiWindow::SetOverlayTexture(int handle) {
 }
 
 void cUiWindow::SetTooltipText(const char* newText) {
+  char* copy = newText ? CopyWidgetText(newText, std::strlen(newText)) : nullptr;
   delete[] tooltipText;
-  tooltipText = nullptr;
-  if (!newText) return;
-  tooltipText = CopyWidgetText(newText, std::strlen(newText));
+  tooltipText = copy;
   if (tooltipText) PlaceTooltip(0, 0);
 }
 

@@ -59,6 +59,8 @@ TEST_F(WindowTest, TextIsCopiedAndCutAtItsLimit) {
     EXPECT_EQ(std::strlen(window.GetText()), c.kept) << c.name;
     EXPECT_EQ(std::string(window.GetText()), c.in.substr(0, c.kept)) << c.name;
   }
+  window.SetText(window.GetText());  // its own text
+  EXPECT_EQ(std::string(window.GetText()), std::string(510, 'd'));
   window.SetText(nullptr);
   EXPECT_EQ(window.GetText(), nullptr);
   window.SetTextF("%d 个文件", 12);
