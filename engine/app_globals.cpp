@@ -1,6 +1,7 @@
 // The application's single instances and option values that the engine reads; the application fills them.
 #include "engine/font.h"
 #include "engine/graphics.h"
+#include "engine/message_queue.h"
 #include "engine/render_settings.h"
 #include "engine/sky_dome.h"
 #include "engine/texture.h"
@@ -9,6 +10,7 @@
 cGraphics* g_graphics = nullptr;
 cTextureManager* g_textureManager = nullptr;
 cTexture* g_currentImage = nullptr;
+cMessageQueue* g_messageQueue = nullptr;
 cSkyDome* g_skyDome = nullptr;
 
 cFont* g_font14 = nullptr;

@@ -37,9 +37,9 @@ class cRegistryLock {
 
 bool s_notifying = false;
 
-cUiContainer* AsContainer(cEventReceiver* receiver) {
+cGuiContainer* AsContainer(cEventReceiver* receiver) {
   if (!receiver || receiver->kind != kReceiverGui) return nullptr;
-  return dynamic_cast<cUiContainer*>(receiver);
+  return dynamic_cast<cGuiContainer*>(receiver);
 }
 
 bool IsRegistered(const cEventReceiver* receiver) {
@@ -48,10 +48,10 @@ bool IsRegistered(const cEventReceiver* receiver) {
 
 // The containers, last registered first. Callers check each is still registered before calling it: one called
 // earlier in the walk may have removed (and deleted) another.
-std::vector<cUiContainer*> ContainersLastFirst() {
-  std::vector<cUiContainer*> containers;
+std::vector<cGuiContainer*> ContainersLastFirst() {
+  std::vector<cGuiContainer*> containers;
   for (auto it = g_eventReceivers.rbegin(); it != g_eventReceivers.rend(); ++it)
-    if (cUiContainer* container = AsContainer(*it)) containers.push_back(container);
+    if (cGuiContainer* container = AsContainer(*it)) containers.push_back(container);
   return containers;
 }
 
@@ -60,7 +60,7 @@ enum class eRouting { kEveryContainer, kFirstThatTakesIt };
 template <class Route>
 bool RouteToContainers(eRouting routing, Route route) {
   bool handled = false;
-  for (cUiContainer* container : ContainersLastFirst()) {
+  for (cGuiContainer* container : ContainersLastFirst()) {
     if (!IsRegistered(container)) continue;
     if (route(container)) {
       handled = true;
@@ -118,7 +118,7 @@ void NotifyEveryActiveWidget(HWND hwnd, UINT msg) {
 // container hear it, the rest hear of it and leave unless focused or default.
 void UpdateActiveWidgetsAfterRouting(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (g_activeWidgets.empty()) return;
-  const cUiContainer* taker = g_activeWidgets.back().container;
+  const cGuiContainer* taker = g_activeWidgets.back().container;
   const std::vector<sActiveWidget> entries(g_activeWidgets.begin(), g_activeWidgets.end() - 1);
   for (const sActiveWidget& entry : entries) {
     if (!IsActive(entry)) continue;
@@ -217,19 +217,19 @@ bool DispatchGuiMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 
   if (RouteToContainers(eRouting::kEveryContainer,
-                        [&](cUiContainer* c) { return c->RouteToMenus(msg, wParam, lParam); })) {
+                        [&](cGuiContainer* c) { return c->RouteToMenus(msg, wParam, lParam); })) {
     if (msg == WM_MOUSEMOVE) NotifyEveryActiveWidget(hwnd, msg);
     return true;
   }
 
   if (RouteToContainers(eRouting::kEveryContainer,
-                        [&](cUiContainer* c) { return c->RouteToComboBoxes(msg, wParam, lParam); })) {
+                        [&](cGuiContainer* c) { return c->RouteToComboBoxes(msg, wParam, lParam); })) {
     if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN) NotifyEveryActiveWidget(hwnd, msg);
     return true;
   }
 
   if (RouteToContainers(eRouting::kFirstThatTakesIt,
-                        [&](cUiContainer* c) { return c->RouteMessage(msg, wParam, lParam); })) {
+                        [&](cGuiContainer* c) { return c->RouteMessage(msg, wParam, lParam); })) {
     UpdateActiveWidgetsAfterRouting(hwnd, msg, wParam, lParam);
     return true;
   }
@@ -238,17 +238,17 @@ bool DispatchGuiMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool RenderGuiContainers() {
   cRegistryLock lock;
-  std::vector<cUiContainer*> containers;
+  std::vector<cGuiContainer*> containers;
   for (size_t i = 0; i < g_eventReceivers.size(); ++i) {
-    if (cUiContainer* container = AsContainer(g_eventReceivers[i])) {
+    if (cGuiContainer* container = AsContainer(g_eventReceivers[i])) {
       containers.push_back(container);
       container->UpdateSlide();
     }
   }
   bool ok = true;
-  for (bool (cUiContainer::*pass)() : {&cUiContainer::DrawChildren, &cUiContainer::DrawPopups,
-                                       &cUiContainer::DrawTooltips}) {
-    for (cUiContainer* container : containers) {
+  for (bool (cGuiContainer::*pass)() : {&cGuiContainer::DrawChildren, &cGuiContainer::DrawPopups,
+                                       &cGuiContainer::DrawTooltips}) {
+    for (cGuiContainer* container : containers) {
       if (IsRegistered(container) && !(container->*pass)()) {
         ok = false;
         break;
@@ -258,14 +258,14 @@ bool RenderGuiContainers() {
   return ok;
 }
 
-void AddActiveWidget(cUiWindow* widget, cUiContainer* container) {
+void AddActiveWidget(cGuiWidget* widget, cGuiContainer* container) {
   cRegistryLock lock;
   if (!container) return;
   RemoveActiveWidget(widget, container);
   g_activeWidgets.push_back({widget, container});
 }
 
-void RemoveActiveWidget(cUiWindow* widget, cUiContainer* container) {
+void RemoveActiveWidget(cGuiWidget* widget, cGuiContainer* container) {
   cRegistryLock lock;
   const sActiveWidget entry = {widget, container};
   std::erase_if(g_activeWidgets, [&](const sActiveWidget& e) { return SameEntry(e, entry); });

@@ -33,13 +33,13 @@ class cEventReceiver {
   eReceiverOrder order = kOrderMiddle;
 };
 
-class cUiWindow;
-class cUiContainer;
+class cGuiWidget;
+class cGuiContainer;
 
 // A widget that keeps hearing about input after the message that concerned it, with the container holding it.
 struct sActiveWidget {
-  cUiWindow* widget;
-  cUiContainer* container;
+  cGuiWidget* widget;
+  cGuiContainer* container;
 };
 
 // Registry order is array order; the registry owns none of these.
@@ -60,8 +60,8 @@ bool DispatchWindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Slide step, then widgets, popups and tooltips of every container, each pass over all containers.
 bool RenderGuiContainers();
 
-void AddActiveWidget(cUiWindow* widget, cUiContainer* container);
-void RemoveActiveWidget(cUiWindow* widget, cUiContainer* container);
+void AddActiveWidget(cGuiWidget* widget, cGuiContainer* container);
+void RemoveActiveWidget(cGuiWidget* widget, cGuiContainer* container);
 
 // True while the registry tells an active widget about a message that happened away from it (the message
 // then carries wParam and lParam 0). Handlers test it so that such a move never drags a value and such a press

@@ -1,24 +1,25 @@
-// The operations of widgets and widget containers that the receiver registry calls; the toolkit implements them.
+// What the receiver registry needs of widgets and widget containers. The widget toolkit (cUiWindow,
+// cUiContainer) implements these, so the registry routes to containers without knowing the toolkit.
 #pragma once
 
 #include "engine/event_receiver.h"
 
-class cUiWindow {
+class cGuiWidget {
  public:
-  virtual ~cUiWindow() = default;
+  virtual ~cGuiWidget() = default;
   virtual bool HasFocus() const = 0;
   virtual bool IsDefault() const = 0;
 };
 
-class cUiContainer : public cEventReceiver {
+class cGuiContainer : public cEventReceiver {
  public:
-  cUiContainer() {
+  cGuiContainer() {
     kind = kReceiverGui;
     order = kOrderMiddle;
   }
 
   // Hands a message to one of the container's widgets by its type.
-  virtual bool OnWidgetMessage(cUiWindow* widget, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+  virtual bool OnWidgetMessage(cGuiWidget* widget, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
 
   // The three routing phases; each returns whether the message was handled.
   virtual bool RouteToMenus(UINT msg, WPARAM wParam, LPARAM lParam) = 0;

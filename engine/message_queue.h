@@ -34,3 +34,6 @@ class cMessageQueue {
   std::list<sEvent> m_events;  // oldest first
   std::list<sEvent>::iterator m_read;
 };
+
+// The application's one queue; every container posts its widgets' events to it.
+extern cMessageQueue* g_messageQueue;

@@ -37,7 +37,7 @@ class cTestReceiver : public cEventReceiver {
   std::function<void()> onFrame;
 };
 
-class cTestWidget : public cUiWindow {
+class cTestWidget : public cGuiWidget {
  public:
   explicit cTestWidget(std::string name, bool focus = false, bool isDefault = false)
       : name(std::move(name)), focus(focus), isDefault(isDefault) {}
@@ -48,11 +48,11 @@ class cTestWidget : public cUiWindow {
 };
 
 // Logs every call as "container.operation" and, for widget calls, the widget, the message and its parameters.
-class cTestContainer : public cUiContainer {
+class cTestContainer : public cGuiContainer {
  public:
   explicit cTestContainer(std::string name) : name(std::move(name)) {}
 
-  bool OnWidgetMessage(cUiWindow* widget, HWND, UINT msg, WPARAM wParam, LPARAM lParam) override {
+  bool OnWidgetMessage(cGuiWidget* widget, HWND, UINT msg, WPARAM wParam, LPARAM lParam) override {
     auto* w = static_cast<cTestWidget*>(widget);
     g_log.push_back(name + ".widget " + w->name + " " + std::to_string(msg) + " " + std::to_string(wParam) + " " +
                     std::to_string(lParam) + (IsWidgetNotification() ? " notified" : ""));

@@ -110,18 +110,6 @@ std::string GraphicsTest::SaveImage(const std::string& name, UINT width, UINT he
   return path;
 }
 
-::testing::AssertionResult ColourNear(uint32_t actual, uint32_t expected, int tolerance) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int a = int((actual >> shift) & 0xFF), e = int((expected >> shift) & 0xFF);
-    if (a - e > tolerance || e - a > tolerance) {
-      char text[64];
-      std::snprintf(text, sizeof text, "0x%08X is not near 0x%08X", actual, expected);
-      return ::testing::AssertionFailure() << text;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
 int CountCalls(const std::string& prefix) {
   int count = 0;
   for (const std::string& call : D3D9TestCallLog()) {

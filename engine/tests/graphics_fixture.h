@@ -12,6 +12,7 @@
 #include "engine/texture.h"
 #include "engine/texture_manager.h"
 #include "platform/d3d9/test_hooks.h"
+#include "tools/colour_near.h"
 #include "tools/fixture_file.h"
 
 class GraphicsTest : public ::testing::Test {
@@ -44,7 +45,6 @@ class GraphicsTest : public ::testing::Test {
   std::vector<cTexture*> made_;
 };
 
-// Each channel within `tolerance`.
-::testing::AssertionResult ColourNear(uint32_t actual, uint32_t expected, int tolerance);
+using tools::ColourNear;
 // Whether the device's call log holds a call that starts with `prefix`, and how many.
 int CountCalls(const std::string& prefix);

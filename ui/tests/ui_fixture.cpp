@@ -1,0 +1,198 @@
+// The widget test window, device, clock, input injection, event read-out and skins.
+#include "ui/tests/ui_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "codecs/png.h"
+#include "engine/event_receiver.h"
+#include "platform/d3d9/test_hooks.h"
+#include "platform/win32.h"
+
+namespace {
+
+constexpr char kClassName[] = "ZelmoraUiTest";
+std::vector<UINT>* s_unhandled = nullptr;
+
+bool IsWidgetInput(UINT msg) {
+  return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) ||
+         msg == WM_MOUSELEAVE;
+}
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (IsWidgetInput(msg)) {
+    if (DispatchGuiMessage(hwnd, msg, wParam, lParam)) return 0;
+    if (s_unhandled) s_unhandled->push_back(msg);
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+SDL_Event ButtonEvent(bool down, Uint8 button, Uint8 clicks, int x, int y) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = button;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = clicks;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+}  // namespace
+
+void UiTest::SetUp() {
+  PlatformUseFakeTime(true, 100000);
+  PlatformResetMessageQueue();
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = PlatformInstance();
+  wc.lpszClassName = kClassName;
+  ASSERT_NE(RegisterClassExA(&wc), 0);
+  window_ = CreateWindowExA(0, kClassName, "widgets", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                            PlatformInstance(), nullptr);
+  ASSERT_NE(window_, nullptr);
+  graphics_ = new cGraphics;
+  g_graphics = graphics_;
+  manager_ = new cTextureManager;
+  g_textureManager = manager_;
+  ASSERT_TRUE(graphics_->CreateDevice(window_, 0, 0, manager_));
+  queue_ = new cMessageQueue;
+  g_messageQueue = queue_;
+  font_ = new cFont;
+  ASSERT_TRUE(font_->Create("宋体", 12, false));
+  g_font12 = font_;
+  s_unhandled = &unhandled_;
+}
+
+void UiTest::TearDown() {
+  s_unhandled = nullptr;
+  for (cUiContainer* c : containers_) delete c;
+  containers_.clear();
+  g_activeWidgets.clear();
+  g_doubleClickFilterArmed = false;
+  delete font_;
+  g_font12 = nullptr;
+  delete queue_;
+  g_messageQueue = nullptr;
+  delete manager_;
+  g_textureManager = nullptr;
+  delete graphics_;
+  g_graphics = nullptr;
+  if (window_) DestroyWindow(window_);
+  UnregisterClassA(kClassName, PlatformInstance());
+  PlatformResetMessageQueue();
+  D3D9TestEnableCallLog(false);
+  PlatformUseFakeTime(false);
+}
+
+cUiContainer* UiTest::AddContainer(const RECT& place, int id) {
+  auto* container = new cUiContainer;
+  containers_.push_back(container);
+  container->SetRect(&place);
+  container->visible = true;
+  EXPECT_TRUE(container->Register(id, kOrderMiddle));
+  return container;
+}
+
+void UiTest::Pump(const std::vector<SDL_Event>& events) {
+  for (const SDL_Event& e : events) PlatformInjectSdlEvent(e);
+  MSG msg{};
+  for (int guard = 0; guard < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void UiTest::Move(int x, int y, bool leftHeld) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.state = leftHeld ? SDL_BUTTON_LMASK : 0;
+  e.motion.x = x;
+  e.motion.y = y;
+  Pump({e});
+}
+
+void UiTest::LeftDown(int x, int y) { Pump({ButtonEvent(true, SDL_BUTTON_LEFT, 1, x, y)}); }
+void UiTest::LeftUp(int x, int y) { Pump({ButtonEvent(false, SDL_BUTTON_LEFT, 1, x, y)}); }
+void UiTest::RightDown(int x, int y) { Pump({ButtonEvent(true, SDL_BUTTON_RIGHT, 1, x, y)}); }
+
+void UiTest::LeftDoubleClick(int x, int y) {
+  Pump({ButtonEvent(true, SDL_BUTTON_LEFT, 1, x, y), ButtonEvent(false, SDL_BUTTON_LEFT, 1, x, y),
+        ButtonEvent(true, SDL_BUTTON_LEFT, 2, x, y)});
+}
+
+void UiTest::KeyDown(SDL_Keycode key, SDL_Scancode scancode) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = scancode;
+  Pump({e});
+}
+
+void UiTest::Advance(DWORD ms) { PlatformAdvanceFakeTime(ms); }
+
+std::vector<sEvent> UiTest::TakeEvents() {
+  std::vector<sEvent> events;
+  queue_->ResetReadPosition();
+  sEvent e{};
+  while (queue_->Pop(e)) events.push_back(e);
+  queue_->Clear();
+  return events;
+}
+
+std::string UiTest::WriteSkin(const std::string& name, int w, int h,
+                              const std::function<uint32_t(int, int)>& pixel) {
+  std::vector<uint32_t> rows(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) rows[size_t(y) * size_t(w) + size_t(x)] = pixel(x, y);
+  BITMAPINFOHEADER header{};
+  header.biWidth = w;
+  header.biHeight = h;
+  header.biBitCount = 32;
+  const std::string path = dir_.Path(name);
+  EXPECT_TRUE(SavePng(path.c_str(), &header, rows.data(), w * 4)) << name;
+  return path;
+}
+
+std::vector<uint32_t> UiTest::DrawFrame() {
+  std::vector<uint32_t> pixels;
+  if (!graphics_->BeginFrame(0xFF000000)) return pixels;
+  graphics_->BeginSprite();
+  RenderGuiContainers();
+  graphics_->EndSprite();
+  UINT w = 0, h = 0;
+  EXPECT_TRUE(D3D9TestReadBackBuffer(graphics_->device, &pixels, &w, &h));
+  graphics_->EndFrame();
+  return pixels;
+}
+
+std::string UiTest::SaveScreen(const std::vector<uint32_t>& pixels, const std::string& name) {
+  const char* folder = std::getenv("ZELMORA_UI_SCREENS");
+  if (!folder || !*folder) return "";
+  const std::string path = std::string(folder) + "/" + name;
+  BITMAPINFOHEADER header{};
+  header.biWidth = kWidth;
+  header.biHeight = kHeight;
+  header.biBitCount = 32;
+  std::vector<uint32_t> opaque(pixels);
+  for (uint32_t& p : opaque) p |= 0xFF000000;
+  SavePng(path.c_str(), &header, opaque.data(), kWidth * 4);
+  return path;
+}
+
+std::vector<sEventCase> Brief(const std::vector<sEvent>& events) {
+  std::vector<sEventCase> out;
+  for (const sEvent& e : events) out.push_back({e.control, e.code, e.param1});
+  return out;
+}
+
+bool operator==(const sEventCase& a, const sEventCase& b) {
+  return a.control == b.control && a.code == b.code && a.param1 == b.param1;
+}
+
+void PrintTo(const sEventCase& e, std::ostream* os) {
+  *os << "{" << e.control << ", 0x" << std::hex << e.code << std::dec << ", " << e.param1 << "}";
+}
