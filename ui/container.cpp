@@ -12,6 +12,8 @@
 #include "platform/win32/time.h"
 #include "ui/button.h"
 #include "ui/button_group.h"
+#include "ui/input_box.h"
+#include "ui/menu.h"
 #include "ui/tab_bar.h"
 
 cUiContainer* g_imagePanel = nullptr;
@@ -69,6 +71,10 @@ cUiWindow* CreateUiWidget(int type, int id) {
       if (group) group->id = id;
       return group;
     }
+    case kUiTypeInputBox:
+      return CreateUiInputBox(id);
+    case kUiTypeMenu:
+      return CreateUiMenu(id);
     // The slider, scroll bar, list box, input box, combo box and menu are added to this table as their classes
     // are built; until then their codes make nothing.
     default:
@@ -207,6 +213,10 @@ bool cUiContainer::HandleWidget(cUiWindow* widget, UINT msg, WPARAM wParam, LPAR
       return HandleTabBar(static_cast<cUiTabBar*>(widget), msg, wParam, lParam);
     case kUiTypeButtonGroup:
       return HandleButtonGroup(static_cast<cUiButtonGroup*>(widget), msg, wParam, lParam);
+    case kUiTypeInputBox:
+      return HandleInputBox(static_cast<cUiInputBox*>(widget), msg, wParam, lParam);
+    case kUiTypeMenu:
+      return HandleMenu(static_cast<cUiMenu*>(widget), msg, wParam, lParam);
     // The handlers of sliders, scroll bars, list boxes, input boxes, combo boxes and menus join this table with
     // their classes; until then such a widget takes nothing.
     default:
@@ -260,7 +270,7 @@ bool cUiContainer::RouteMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (widget->type == kUiTypeInputBox && widget->HasFocus() && widget != focusedInputBox && HasChild(widget)) {
         // The input box that had the focus hears of the click too, and gives up its focus and selection.
         if (focusedInputBox) HandleWidget(focusedInputBox, msg, wParam, lParam);
-        focusedInputBox = widget;
+        focusedInputBox = static_cast<cUiInputBox*>(widget);
       }
       if (took) {
         if (HasChild(widget)) AddActiveWidget(widget, this);

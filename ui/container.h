@@ -12,6 +12,8 @@
 class cMessageQueue;
 class cUiButton;
 class cUiButtonGroup;
+class cUiInputBox;
+class cUiMenu;
 class cUiTabBar;
 
 class cUiContainer : public cGuiContainer {
@@ -51,6 +53,8 @@ class cUiContainer : public cGuiContainer {
   bool HandleButton(cUiButton* button, UINT msg, WPARAM wParam, LPARAM lParam);
   bool HandleTabBar(cUiTabBar* tabBar, UINT msg, WPARAM wParam, LPARAM lParam);
   bool HandleButtonGroup(cUiButtonGroup* group, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool HandleInputBox(cUiInputBox* box, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool HandleMenu(cUiMenu* menu, UINT msg, WPARAM wParam, LPARAM lParam);
   void UpdateWidget(cUiWindow* widget);
 
   bool UpdateSlide() override;
@@ -59,14 +63,18 @@ class cUiContainer : public cGuiContainer {
   bool DrawTooltips() override;
   bool Render();
   void Slide(POINT end, POINT start, bool out, DWORD durationMs);
+  // A new edit menu from the skin folder, hidden, in place of the old one.
+  void CreateEditMenu();
+  // The edit command of the edit menu's item on the input box it was opened for.
+  void RunEditAction(int itemId);
 
   // Whether a message's point lies in the widget (moved to client coordinates, edges included). Never for a
   // message the registry passes on to tell a widget of input elsewhere: that carries no point of its own.
   static bool HitTest(const cUiWindow* widget, int x, int y);
 
   cMessageQueue* messageQueue = nullptr;  // set by Register; without it no event is posted
-  cUiWindow* editMenu = nullptr;          // owned, also while it sits among the popups
-  cUiWindow* focusedInputBox = nullptr;   // the input box with the keyboard focus
+  cUiMenu* editMenu = nullptr;            // owned, also while it sits among the popups
+  cUiInputBox* focusedInputBox = nullptr;  // the input box with the keyboard focus
   int containerId = 0;
   RECT rect{};      // client coordinates
   RECT homeRect{};  // where a slide ends

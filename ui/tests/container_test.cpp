@@ -9,6 +9,7 @@
 
 #include "platform/win32/input.h"
 #include "ui/button.h"
+#include "ui/menu.h"
 #include "ui/tests/ui_fixture.h"
 
 namespace {
@@ -352,9 +353,7 @@ TEST_F(ContainerTest, ChildrenAreHeldOnceAndFoundByIdAndKind) {
   EXPECT_TRUE(container->AddChild(button));
   EXPECT_EQ(container->widgets.size(), 1u);
   EXPECT_FALSE(container->AddChild(nullptr));
-  cUiWindow* popup = new cUiWindow;
-  popup->type = kUiTypeMenu;
-  popup->id = 11;
+  cUiMenu* popup = CreateUiMenu(11);
   Add(container, popup);
   cUiWindow* slider = new cUiWindow;
   slider->type = kUiTypeSlider;
