@@ -131,7 +131,7 @@ inline void BuildButtonGroups(sGallery& g, const RECT& cell) {
   group->Create(g.graphics, g.font, &place, g.Skin("bg.png").c_str(), nullptr, true, false);
   group->SetMargins(12, 12, 12, 12);
   group->LoadSkins();
-  group->SetSeparatorSkin(g.Skin("white.png").c_str());
+  group->SetSeparatorSkin(g.Skin("dot.png").c_str());
   const char* texts[] = {"常态", "悬停", "按下", "选中", "禁用"};
   for (int i = 0; i < 5; ++i) group->InsertItem(i, 300 + i, texts[i]);
   group->SetItemState(1, kUiStateHover);
@@ -195,6 +195,17 @@ inline void BuildInputBoxes(sGallery& g, const RECT& cell) {
     g.Add(box);
     y += 34;
   }
+  // The container's edit menu, opened by a right click on the focused box.
+  g.container->CreateEditMenu();
+  if (cUiMenu* menu = g.container->editMenu) {
+    cUiInputBox* focused = static_cast<cUiInputBox*>(g.container->widgets[g.container->widgets.size() - 4]);
+    menu->positionX = cell.left + 120;
+    menu->positionY = cell.top + 14;
+    menu->owner = focused;
+    menu->SetVisible(true);
+    g.Add(menu);
+    g.beforeLastFrame.push_back([menu] { menu->SetHighlight(2); });
+  }
 }
 
 // A drop-down menu under its button, open, with caption, radio and check items, a separator, a disabled item
@@ -216,7 +227,7 @@ inline void BuildMenus(sGallery& g, const RECT& cell) {
     menu->SetDefaultMargins();
     menu->SetHighlightSkin(g.Skin("menu-highlight.png").c_str());
     menu->highlightMargin = 8;
-    menu->SetSeparatorSkin(g.Skin("white.png").c_str());
+    menu->SetSeparatorSkin(g.Skin("dot.png").c_str());
     menu->SetVisible(false);
     return menu;
   };
@@ -387,12 +398,14 @@ inline bool WriteWidgetGallery(const char* skinFolder, const char* pngPath) {
     auto* manager = new cTextureManager;
     cGraphics* const oldGraphics = g_graphics;
     cTextureManager* const oldManager = g_textureManager;
+    cFont* const oldFont = g_font12;
     g_graphics = graphics;
     g_textureManager = manager;
     if (graphics->CreateDevice(window, 0, 0, manager)) {
       cFont font, captionFont;
       font.Create("宋体", 12, false);
       captionFont.Create("宋体", 14, true);
+      g_font12 = &font;
       {
         cUiContainer container;
         const RECT everything{0, 0, kWidth, kHeight};
@@ -441,6 +454,7 @@ inline bool WriteWidgetGallery(const char* skinFolder, const char* pngPath) {
     delete graphics;
     g_graphics = oldGraphics;
     g_textureManager = oldManager;
+    g_font12 = oldFont;
     DestroyWindow(window);
   }
   UnregisterClassA(kClass, PlatformInstance());

@@ -290,6 +290,24 @@ TEST_F(MenuTest, APopupStaysInsideTheClientAreaAndThenOpensUpward) {
   EXPECT_EQ(menu->highlightedIndex, 0);
 }
 
+TEST_F(MenuTest, SeparatorsAreALineInTheirRow) {
+  cUiMenu* menu = Menu(49, 20, 20);
+  ASSERT_TRUE(menu->Create(graphics_, font_, nullptr, WriteSkin("red.png", 12, 12, 0xFFFF0000).c_str(), nullptr,
+                           true, false));
+  menu->SetSeparatorSkin(WriteSkin("white.png", 4, 4, 0xFFFFFFFF).c_str());
+  menu->separatorColor = 0xFF00FF00;
+  menu->AppendItem(1, "上", false);
+  menu->AddSeparator();
+  menu->AppendItem(2, "下", false);
+  Show(menu);
+  const std::vector<uint32_t> p = DrawFrame();
+  const RECT row = menu->GetItemRect(1);
+  const int x = row.left + 20 + 1, y = row.top + 20;
+  EXPECT_TRUE(ColourNear(At(p, x, y + 1), 0xFFFF0000, 8));
+  EXPECT_TRUE(ColourNear(At(p, x, y + 2), 0xFF00FF00, 8));
+  EXPECT_TRUE(ColourNear(At(p, x, y + 3), 0xFFFF0000, 8));
+}
+
 class EditMenuTest : public MenuTest {
  public:
   void SetUp() override {
