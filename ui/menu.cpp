@@ -530,10 +530,16 @@ bool cUiContainer::HandleMenu(cUiMenu* menu, UINT msg, WPARAM wParam, LPARAM lPa
     if (top + h > clientBottom) top = clientBottom - h;
     submenu->positionX = left - submenu->rect.left;
     submenu->positionY = top - submenu->rect.top;
-    if (!submenu->IsVisible() && !submenu->showRequestPending) submenu->SetVisible(true);
+    const bool shown = submenu->IsVisible();
+    if (!shown && !submenu->showRequestPending) submenu->SetVisible(true);
     HandleMenu(submenu, msg, wParam, lParam);
     // A choice in the submenu may have closed this menu as well.
     if (submenu->IsVisible() || !menu->IsVisible()) return true;
+    // Return in a shown submenu closes the submenu alone: this menu stays open, its submenu closed.
+    if (shown && msg == WM_KEYDOWN && wParam == VK_RETURN) {
+      menu->openSubmenuIndex = -1;
+      return true;
+    }
   }
 
   const RECT area = menu->ItemArea(placed);

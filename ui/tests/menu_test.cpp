@@ -200,8 +200,23 @@ TEST_F(MenuTest, SubmenusShowAfterTheirDelayBesideTheirRow) {
   DrawFrame();
   ASSERT_TRUE(submenu->IsVisible());
   EXPECT_EQ(submenu->rect.left + submenu->positionX, menu->GetItemRect(1).right + menu->positionX);
-  // Back over the other item of the parent: the submenu closes.
   const POINT first = Centre(menu, 0);
+  // Return in the submenu closes it alone.
+  Press(SDLK_DOWN, SDL_SCANCODE_DOWN);
+  Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  const std::vector<sEventCase> byKey = {{44, kUiEventSelected, 21}};
+  EXPECT_EQ(Brief(TakeEvents()), byKey);
+  EXPECT_FALSE(submenu->IsVisible());
+  EXPECT_TRUE(menu->IsVisible());
+  EXPECT_EQ(menu->highlightedIndex, 1);
+  Move(first.x, first.y);  // hovered again, it shows again after the delay
+  Move(again.x, again.y);
+  Move(again.x, again.y + 1);
+  DrawFrame();
+  Advance(kSubmenuDelayMs);
+  DrawFrame();
+  ASSERT_TRUE(submenu->IsVisible());
+  // Back over the other item of the parent: the submenu closes.
   Move(first.x, first.y);
   EXPECT_FALSE(submenu->IsVisible());
   EXPECT_EQ(menu->highlightedIndex, 0);
@@ -288,6 +303,23 @@ TEST_F(MenuTest, APopupStaysInsideTheClientAreaAndThenOpensUpward) {
   // It is hit where it is drawn.
   Move(300 - w + 15, 230 - h + 5 + 12);
   EXPECT_EQ(menu->highlightedIndex, 0);
+}
+
+TEST_F(MenuTest, TheSecondClickOfADoubleClickThatChoseAnItemIsDropped) {
+  cUiButton* below = CreateUiButton(60);
+  const RECT place{0, 0, kWidth, kHeight};
+  ASSERT_TRUE(below->Create(graphics_, font_, &place, nullptr, nullptr, false, false));
+  Add(container_, below);
+  cUiMenu* menu = Menu(50, 40, 40);
+  menu->AppendItem(5, "双击", false);
+  Show(menu);
+  const POINT item = Centre(menu, 0);
+  Move(item.x, item.y);
+  LeftDoubleClick(item.x, item.y);
+  const std::vector<sEventCase> chosen = {{50, kUiEventSelected, 5}};
+  EXPECT_EQ(Brief(TakeEvents()), chosen);
+  EXPECT_FALSE(menu->IsVisible());
+  LeftUp(item.x, item.y);
 }
 
 TEST_F(MenuTest, SeparatorsAreALineInTheirRow) {
