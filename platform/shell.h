@@ -3,4 +3,6 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "platform/shell/dialog_queue.h"
 #include "platform/shell/file_operation.h"
+#include "platform/shell/folder_browser.h"

@@ -1,9 +1,10 @@
 // Helpers shared by the shell, dialog and COM halves of the layer.
 //
-// Calls honoured only in part (each says so once on stderr when a program relies on the missing part):
+// Calls honoured only in part (NoteLimited says so once on stderr when a program reaches the missing part):
 // - SHFileOperationA: FO_DELETE only with FOF_ALLOWUNDO (to the trash); copies and moves handle files, not
 //   folders; no progress window is shown and errors are reported only by the result.
-// - IActiveDesktop::SetDesktopItemOptions: accepted, nothing to switch on this desktop.
+// - IActiveDesktop::SetDesktopItemOptions: accepted silently; this desktop has no components to switch.
+// - SHBrowseForFolderA: pidlRoot is not honoured (the whole file system is offered).
 #pragma once
 
 #include <glib.h>
