@@ -153,7 +153,8 @@ int CopyOrMove(const std::vector<std::string>& names, SHFILEOPSTRUCTA* op) {
       return ERROR_NOT_SUPPORTED;
     }
     std::string wanted = into_folder ? JoinPath(into, NameOf(t.source)) : targets[0];
-    if (wanted.size() > kMaxPathBytes || NameOf(wanted).empty()) return ERROR_FILENAME_EXCED_RANGE;
+    if (wanted.size() > kMaxPathBytes) return ERROR_FILENAME_EXCED_RANGE;
+    if (NameOf(wanted).empty()) return ERROR_PATH_NOT_FOUND;  // a folder that does not exist
     std::string folder;
     if (int code = CheckFolder(FolderOf(wanted), &folder)) return code;
     t.target = JoinPath(folder, NameOf(wanted));

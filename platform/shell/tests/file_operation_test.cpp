@@ -202,6 +202,7 @@ TEST_F(FileOperation, BadTargetsFailAndLeaveEverything) {
       {"missing source", dir_.Path("gone.jpg"), dir_.Path("x.jpg"), ERROR_FILE_NOT_FOUND},
       {"missing target folder", source, dir_.Path("nowhere/x.jpg"), ERROR_PATH_NOT_FOUND},
       {"target folder is a file", source, dir_.Path("plain-file/x.jpg"), ERROR_PATH_NOT_FOUND},
+      {"missing folder as the target", source, dir_.Path("nowhere/"), ERROR_PATH_NOT_FOUND},
       {"a folder in the way", source, dir_.Path("folder"), ERROR_ALREADY_EXISTS},
       {"over-long target", source, dir_.Path(std::string(520, 'n')), ERROR_FILENAME_EXCED_RANGE},
       {"folder as source", dir_.Path("folder"), dir_.Path("f2"), ERROR_NOT_SUPPORTED},
@@ -223,8 +224,13 @@ TEST_F(FileOperation, BadTargetsFailAndLeaveEverything) {
 }
 
 TEST_F(FileOperation, UnwritableFoldersRefuseCopiesAndMoves) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   std::string source = File("locked/photo.jpg", "photo");
+  // A folder no one can write to, root included.
+  for (UINT func : {FO_COPY, FO_MOVE}) {
+    EXPECT_NE(Run(func, List({source}), List({"/proc/self/photo.jpg"}), kTransfer), 0);
+    EXPECT_EQ(Read(source), "photo");
+  }
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   fs::create_directories(dir_.Path("closed"));
   chmod(dir_.Path("closed").c_str(), 0555);
   chmod(dir_.Path("locked").c_str(), 0555);
