@@ -111,6 +111,7 @@ class GtkDialog final : public Dialog {
 
   ~GtkDialog() override {
     g_signal_handlers_disconnect_by_data(native_, this);
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native_));
     g_object_unref(native_);
     for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
     // What the person did on the viewer's window meanwhile is not the viewer's input; what the chooser

@@ -378,6 +378,11 @@ TEST_F(GtkChooser, CancelledOpenDialogChangesNothing) {
   EXPECT_EQ(person.title, "请选择模型或图像文件");
   EXPECT_EQ(person.filters.size(), 3u);
   EXPECT_EQ(FindChooser(), nullptr);  // closed again
+  int choosers = 0;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next) choosers += GTK_IS_FILE_CHOOSER_DIALOG(l->data) ? 1 : 0;
+  g_list_free(windows);
+  EXPECT_EQ(choosers, 0);  // and gone
 }
 
 TEST_F(GtkChooser, FolderBrowserIsPlacedAndPreselectedByItsCallback) {
