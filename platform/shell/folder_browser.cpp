@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -127,7 +126,11 @@ PIDLIST_ABSOLUTE WINAPI SHBrowseForFolderA(LPBROWSEINFOA info) {
     if (!(info->ulFlags & BIF_VALIDATE) || !info->lpfn) {
       dialog->Refuse("请选择一个文件夹。");
     } else {
-      chosen.resize(std::min(chosen.size(), kMaxPathBytes));
+      if (chosen.size() > kMaxPathBytes) {  // cut between characters
+        size_t cut = kMaxPathBytes;
+        while (cut > 0 && (static_cast<unsigned char>(chosen[cut]) & 0xC0) == 0x80) --cut;
+        chosen.resize(cut);
+      }
       if (info->lpfn(window.hwnd(), BFFM_VALIDATEFAILEDA, reinterpret_cast<LPARAM>(chosen.c_str()), info->lParam) == 0)
         return nullptr;
     }

@@ -244,6 +244,15 @@ TEST_F(Dialogs, FolderBrowserValidatesTypedNames) {
   EXPECT_TRUE(SHGetPathFromIDListA(pidl, path));
   EXPECT_EQ(std::string(path), folder_);
   CoTaskMemFree(pidl);
+  // A typed name longer than the layer's paths reaches the callback cut between characters.
+  std::string long_name = "/" + std::string(300, 'a');
+  for (int i = 0; i < 100; ++i) long_name += "图";
+  state = BrowseState{};
+  PlatformQueueDialogAnswer(long_name);
+  EXPECT_EQ(SHBrowseForFolderA(&info), nullptr);
+  EXPECT_LE(state.validated.size(), 519u);
+  EXPECT_EQ(state.validated.size() % 3, 301u % 3);  // whole three-byte characters after the 301 bytes
+  EXPECT_EQ(long_name.rfind(state.validated, 0), 0u);
   PlatformQueueDialogCancel();
   EXPECT_EQ(SHBrowseForFolderA(&info), nullptr);
   EXPECT_EQ(SHBrowseForFolderA(nullptr), nullptr);
