@@ -6,6 +6,8 @@
 #include <strings.h>
 
 #include "models/scene/model.h"
+#include "models/scene/model/stl.h"
+#include "models/scene/model/terragen.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ cModel* NewLoader() {
 }  // namespace
 
 const sSceneModelFormat g_sceneModelFormats[] = {
+    {"stl", NewLoader<MODEL::cModelSTL>},
+    {"ter", NewLoader<MODEL::cTerragen>},
     {nullptr, nullptr},
 };
 
