@@ -44,5 +44,29 @@ int main() {
   Save("terragen", "size.ter", tools::BuildTerragen(join({tools::TerragenU16("SIZE", 2),
                                                           tools::TerragenAltw(0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
                                                           std::vector<uint8_t>{'E', 'O', 'F', ' '}})));
+
+  const std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1};
+  const std::vector<int32_t> triangles = {0, 1, 2, 0, 2, 3, 3, 1, 2};
+  Save("ply", "little.ply", tools::BuildBinaryPly(xyz, triangles));
+  Save("ply", "big.ply", tools::BuildBinaryPly(xyz, triangles, true));
+  Save("ply", "text.ply", Text("ply\nformat ascii 1.0\ncomment all kinds\nelement material 1\nproperty float ambient_red\n"
+                               "property list uchar float extra\nelement vertex 4\nproperty float x\nproperty double y\n"
+                               "property short z\nproperty float nx\nproperty float ny\nproperty float nz\n"
+                               "property uchar red\nproperty float u\nproperty float v\nelement face 2\n"
+                               "property uchar flags\nproperty list uint8 int vertex_index\nend_header\n"
+                               "0.5 2 1 2\n0 0 0 0 0 1 255 0 0\n1 0 0 0 0 1 255 1 0\n1 1 0 0 0 1 255 1 1\n"
+                               "0 1 0 0 0 1 255 0 1\n1 4 0 1 2 3\n0 3 3 2 99\n"));
+  std::vector<uint8_t> typed = Text("ply\nformat binary_big_endian 1.0\nelement vertex 3\nproperty int8 x\n"
+                                    "property uint16 y\nproperty int32 z\nproperty uint32 u\nproperty float64 v\n"
+                                    "element face 1\nproperty list ushort uint vertex_indices\nend_header\n");
+  for (int i = 0; i < 3; ++i) {
+    tools::AppendPlyValue(typed, "int8", i, true);
+    tools::AppendPlyValue(typed, "uint16", 2 * i, true);
+    tools::AppendPlyValue(typed, "int32", -i, true);
+    tools::AppendPlyValue(typed, "uint32", i, true);
+    tools::AppendPlyValue(typed, "float64", 0.5 * i, true);
+  }
+  for (double v : {3.0, 0.0, 1.0, 2.0}) tools::AppendPlyValue(typed, v == 3.0 ? "ushort" : "uint", v, true);
+  Save("ply", "typed.ply", typed);
   return 0;
 }

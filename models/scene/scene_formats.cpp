@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "models/scene/model.h"
+#include "models/scene/model/ply.h"
 #include "models/scene/model/stl.h"
 #include "models/scene/model/terragen.h"
 
@@ -19,6 +20,7 @@ cModel* NewLoader() {
 }  // namespace
 
 const sSceneModelFormat g_sceneModelFormats[] = {
+    {"ply", NewLoader<MODEL::cModelPLY>},
     {"stl", NewLoader<MODEL::cModelSTL>},
     {"ter", NewLoader<MODEL::cTerragen>},
     {nullptr, nullptr},

@@ -69,7 +69,14 @@ bool cModelSTL::IsAsciiFile() {
 }
 
 bool cModelSTL::ReadFacets(bool text) {
-  if (text) return ReadTextFacets();
+  if (text) {
+    // The text form's triangles gather in a list that grows with the file; no memory for it fails the load.
+    try {
+      return ReadTextFacets();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
   return ReadBinaryFacets(triangleTotal);
 }
 
