@@ -177,3 +177,36 @@ TEST(SceneFormats, UnknownExtensionsHaveNoLoader) {
     EXPECT_EQ(CreateSceneModelForFile(path), nullptr);
   }
 }
+
+TEST_F(GraphicsTest, LoadJoinsTheDeviceListsAndClearReleasesTextures) {
+  const std::string png = SaveImage("skin.png", 2, 2, std::vector<uint32_t>(4, 0xFFFF0000), D3DXIFF_PNG);
+  sRenderContext context{graphics_, manager_};
+  cTestModel model;
+  int handle = 0;
+  model.load = [&](cTestModel* m) {
+    m->root = TestNode("root");
+    sMesh* mesh = TestMesh(1);
+    cModel::FindTexture(m, &mesh->texture, png.c_str());
+    handle = mesh->texture;
+    AddMesh(m->root, mesh);
+    return true;
+  };
+  g_sceneModel = &model;
+  g_renderContext = &context;
+  ASSERT_TRUE(LoadSceneModel("model.stl"));
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(model.renderer.graphics, graphics_);
+  bool lost = false, reset = false;
+  for (sDeviceReceiverNode* n = graphics_->lostList; n; n = n->next) lost |= n->receiver == &model.renderer;
+  for (sDeviceReceiverNode* n = graphics_->resetList; n; n = n->next) reset |= n->receiver == &model.renderer;
+  EXPECT_TRUE(lost);
+  EXPECT_TRUE(reset);
+  cTexture* texture = manager_->GetTexture(handle);
+  ASSERT_NE(texture, nullptr);
+  const int held = texture->referenceCount;
+  model.ClearModel();
+  EXPECT_EQ(texture->referenceCount, held - 1);
+  EXPECT_EQ(model.renderContext, &context);
+  g_sceneModel = nullptr;
+  g_renderContext = nullptr;
+}
