@@ -114,6 +114,19 @@ uint32_t AsIndex(int type, double value) {
   }
 }
 
+// An index item straight from the body: integers widened from their width as unsigned values.
+uint32_t LoadIndex(const uint8_t* at, int type, bool swap) {
+  switch (type) {
+    case kPlyInt8:
+    case kPlyUint8: return at[0];
+    case kPlyInt16:
+    case kPlyUint16: return LoadAs<uint16_t>(at, swap);
+    case kPlyInt32:
+    case kPlyUint32: return LoadAs<uint32_t>(at, swap);
+    default: return AsIndex(type, LoadValue(at, type, swap));
+  }
+}
+
 void StoreVertexField(SCENE::sVertex& v, int id, float value) {
   switch (id) {
     case kPlyX: v.x = value; break;
@@ -278,10 +291,15 @@ void cModelPLY::AddFace(uint32_t* indices, size_t count, bool computeNormals) {
   for (size_t k = 0; k < count; ++k) {
     if (indices[k] > last) indices[k] = last;
   }
-  for (size_t k = 1; k + 1 < count; ++k) {
-    triangleList.insert(triangleList.end(), {int32_t(indices[0]), int32_t(indices[k]), int32_t(indices[k + 1])});
-    ++triangleTotal;
+  const size_t first = triangleList.size();
+  triangleList.resize(first + 3 * (count - 2));
+  int32_t* out = triangleList.data() + first;
+  for (size_t k = 1; k + 1 < count; ++k, out += 3) {
+    out[0] = int32_t(indices[0]);
+    out[1] = int32_t(indices[k]);
+    out[2] = int32_t(indices[k + 1]);
   }
+  triangleTotal += unsigned(count - 2);
   if (!computeNormals) return;
   const SCENE::sVertex& a = vertexList[indices[0]];
   const SCENE::sVertex& b = vertexList[indices[1]];
@@ -367,7 +385,7 @@ bool cModelPLY::ReadBinaryElement(const sPlyElement& element, bool computeNormal
       reader_.Skip(n * size_t(width));
       if (!faces || p.id != kPlyVertexIndices) continue;
       indices.resize(n);
-      for (uint64_t k = 0; k < n; ++k) indices[k] = AsIndex(p.valueType, LoadValue(items + k * size_t(width), p.valueType, swap));
+      for (uint64_t k = 0; k < n; ++k) indices[k] = LoadIndex(items + k * size_t(width), p.valueType, swap);
       AddFace(indices.data(), indices.size(), computeNormals);
     }
     if (v) AddToBounds({v->x, v->y, v->z});
