@@ -364,13 +364,13 @@ bool cModelPLY::ReadBinaryElement(const sPlyElement& element, bool computeNormal
   }
   std::vector<uint32_t> indices;
   for (int r = 0; r < element.recordCount; ++r) {
-    // The scalars and list counts of a record fit once its minimum size is left; list items are checked
-    // against what remains after their count.
     if (reader_.Remaining() < minimum) return false;
     SCENE::sVertex* v = vertices ? &vertexList[size_t(r)] : nullptr;
     for (const sPlyProperty& p : element.properties) {
       if (!p.list) {
+        // Checked per value: list items before it may have used up what the record's minimum left.
         const int width = TypeWidth(p.valueType);
+        if (reader_.Remaining() < size_t(width)) return false;
         if (v && width) StoreVertexField(*v, p.id, float(LoadValue(reader_.Current(), p.valueType, swap)));
         reader_.Skip(size_t(width));
         continue;

@@ -198,10 +198,15 @@ TEST_F(SceneLoadTest, PlyRefusals) {
   zeroWidth.Line("element vertex 3").Line("property float x").Line("element extra 2000000000").Line("property mystery m");
   zeroWidth.Line("element face 1").Line("property list uchar mystery vertex_indices");
   zeroWidth.Record({{"float", 1}, {"float", 2}, {"float", 3}}).Record({{"uchar", 200}});
+  PlyFile listThenScalar("binary_little_endian");  // the last record's list leaves no room for its x
+  listThenScalar.Line("element vertex 3").Line("property list uchar float extra").Line("property float x");
+  listThenScalar.Line("element face 1").Line("property list uchar int vertex_indices");
+  listThenScalar.Record({{"uchar", 0}, {"float", 1}, {"uchar", 0}, {"float", 2}, {"uchar", 1}, {"float", 9}});
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
   } cases[] = {
+      {"a scalar after a list that ends the file", listThenScalar.Bytes()},
       {"no format line", header("", "element vertex 0\nend_header\n")},
       {"unknown format", header("format binary_middle_endian 1.0\n", "end_header\n")},
       {"short magic", std::vector<uint8_t>{'p', 'l'}},
