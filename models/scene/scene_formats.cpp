@@ -5,6 +5,7 @@
 #include <new>
 #include <strings.h>
 
+#include "models/scene/b3d.h"
 #include "models/scene/model.h"
 
 namespace {
@@ -17,6 +18,7 @@ cModel* NewLoader() {
 }  // namespace
 
 const sSceneModelFormat g_sceneModelFormats[] = {
+    {"b3d", NewLoader<MODEL::cModelB3D>},
     {nullptr, nullptr},
 };
 
