@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_input_file.h"
-#include "models/scene/b3d.h"
+#include "models/scene/model/b3d.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <strings.h>
 
-#include "models/scene/b3d.h"
+#include "models/scene/model/b3d.h"
 #include "models/scene/model.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/tests/graphics_fixture.h"
-#include "models/scene/b3d.h"
+#include "models/scene/model/b3d.h"
 #include "models/scene/scene_formats.h"
 #include "tools/b3d_writer.h"
 

@@ -1,6 +1,6 @@
 // B3D files: the header and chunk readers (TEXS, BRUS, NODE, MESH, VRTS, TRIS, KEYS, ANIM, BONE) that fill the
 // node tree and the loader's working data.
-#include "models/scene/b3d.h"
+#include "models/scene/model/b3d.h"
 
 #include <cstring>
 #include <new>

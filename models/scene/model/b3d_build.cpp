@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "models/scene/b3d.h"
+#include "models/scene/model/b3d.h"
 #include "models/scene/model_helpers.h"
 
 namespace MODEL {
