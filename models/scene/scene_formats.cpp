@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "models/scene/model.h"
+#include "models/scene/model/b3d.h"
 #include "models/scene/model/ply.h"
 #include "models/scene/model/stl.h"
 #include "models/scene/model/terragen.h"
@@ -20,6 +21,7 @@ cModel* NewLoader() {
 }  // namespace
 
 const sSceneModelFormat g_sceneModelFormats[] = {
+    {"b3d", NewLoader<MODEL::cModelB3D>},
     {"ply", NewLoader<MODEL::cModelPLY>},
     {"stl", NewLoader<MODEL::cModelSTL>},
     {"ter", NewLoader<MODEL::cTerragen>},
