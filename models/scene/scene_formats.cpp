@@ -5,6 +5,7 @@
 #include <new>
 #include <strings.h>
 
+#include "models/scene/lwo.h"
 #include "models/scene/model.h"
 #include "models/scene/model/stl.h"
 #include "models/scene/model/terragen.h"
@@ -19,6 +20,8 @@ cModel* NewLoader() {
 }  // namespace
 
 const sSceneModelFormat g_sceneModelFormats[] = {
+    {"lwo", NewLoader<LWO::cModelLWO>},
+    {"lxo", NewLoader<LWO::cModelLWO>},
     {"stl", NewLoader<MODEL::cModelSTL>},
     {"ter", NewLoader<MODEL::cTerragen>},
     {nullptr, nullptr},
