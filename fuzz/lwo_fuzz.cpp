@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_input_file.h"
-#include "models/scene/lwo.h"
+#include "models/scene/lwo/lwo.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <strings.h>
 
-#include "models/scene/lwo.h"
+#include "models/scene/lwo/lwo.h"
 #include "models/scene/model.h"
 #include "models/scene/model/stl.h"
 #include "models/scene/model/terragen.h"

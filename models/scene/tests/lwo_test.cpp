@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/tests/graphics_fixture.h"
-#include "models/scene/lwo.h"
+#include "models/scene/lwo/lwo.h"
 #include "models/scene/scene_formats.h"
 #include "tools/lwo_writer.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "models/scene/lwo.h"
-#include "models/scene/lwo_chunks.h"
+#include "models/scene/lwo/lwo.h"
+#include "models/scene/lwo/chunks.h"
 
 namespace LWO {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "models/scene/lwo.h"
+#include "models/scene/lwo/lwo.h"
 #include "models/scene/model_helpers.h"
 
 namespace LWO {

@@ -7,8 +7,8 @@
 
 #include "engine/texture.h"
 #include "engine/texture_manager.h"
-#include "models/scene/lwo.h"
-#include "models/scene/lwo_chunks.h"
+#include "models/scene/lwo/lwo.h"
+#include "models/scene/lwo/chunks.h"
 
 namespace LWO {
 
