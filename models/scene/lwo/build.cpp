@@ -108,6 +108,7 @@ sVector3 cModelLWO::SmoothNormal(int point, int face, float angle) const {
   const int end = cornerStart_[size_t(point) + 1];
   const sVector3 own = faceNormals_[size_t(face)];
   const int group = buildLayer_->faces[size_t(face)].smoothingGroup;
+  const float cosine = std::cos(angle);
   sVector3 sum = own;
   bool added = false;
   bool ownSeen = false;
@@ -119,9 +120,10 @@ sVector3 cModelLWO::SmoothNormal(int point, int face, float angle) const {
     }
     if (buildLayer_->faces[size_t(other)].smoothingGroup != group) continue;
     const sVector3& n = faceNormals_[size_t(other)];
+    // The angle between the normals is at most the smoothing angle; acos falls, so compare cosines.
     const float d = ComputeDotProduct(n, own);
-    const float between = d > 1.0f ? 0.0f : d < -1.0f ? kAlmostPi : std::acos(d);
-    if (!(between <= angle)) continue;
+    const bool within = angle >= kAlmostPi || (angle >= 0.0f && (d > 1.0f || d >= cosine));
+    if (!within) continue;
     sum.x += n.x;
     sum.y += n.y;
     sum.z += n.z;
