@@ -5,6 +5,7 @@
 #include <new>
 #include <strings.h>
 
+#include "models/scene/lwo/lwo.h"
 #include "models/scene/model.h"
 #include "models/scene/model/b3d.h"
 #include "models/scene/model/ply.h"
@@ -22,6 +23,8 @@ cModel* NewLoader() {
 
 const sSceneModelFormat g_sceneModelFormats[] = {
     {"b3d", NewLoader<MODEL::cModelB3D>},
+    {"lwo", NewLoader<LWO::cModelLWO>},
+    {"lxo", NewLoader<LWO::cModelLWO>},
     {"ply", NewLoader<MODEL::cModelPLY>},
     {"stl", NewLoader<MODEL::cModelSTL>},
     {"ter", NewLoader<MODEL::cTerragen>},
