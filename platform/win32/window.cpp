@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/hosted_window.h"
 #include "platform/win32/hwnd.h"
 #include "platform/win32/input.h"
 #include "platform/win32/resources.h"
@@ -37,6 +39,7 @@ constexpr int kCaptionHeight = 23;
 
 // The desktop is not a window of ours: a distinct, never-dereferenced handle.
 int g_desktopTag;
+std::unordered_set<HostedWindow*> g_hosted;
 
 }  // namespace
 
@@ -326,6 +329,8 @@ LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value) {
 }
 
 BOOL WINAPI SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags) {
+  if (HostedWindow* hosted = FindHostedWindow(hwnd))
+    return hosted->Place(insert_after, x, y, width, height, flags) ? TRUE : FALSE;
   WindowRecord* w = FindRecord(hwnd);
   if (!w) return FALSE;
   SDL_Rect desktop;
@@ -389,6 +394,7 @@ BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) {
     *rect = {d.x, d.y, d.x + d.w, d.y + d.h};
     return TRUE;
   }
+  if (HostedWindow* hosted = FindHostedWindow(hwnd)) return hosted->Rect(rect) ? TRUE : FALSE;
   WindowRecord* w = FindRecord(hwnd);
   if (!w) return FALSE;
   int x = 0, y = 0, width = 0, height = 0, top, left, bottom, right;
@@ -400,6 +406,27 @@ BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) {
 }
 
 HWND WINAPI GetDesktopWindow() { return reinterpret_cast<HWND>(&g_desktopTag); }
+
+LRESULT WINAPI SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (HostedWindow* hosted = FindHostedWindow(hwnd)) return hosted->Message(msg, wparam, lparam);
+  return Send(hwnd, msg, wparam, lparam);
+}
+
+namespace win32_internal {
+
+HWND AttachHostedWindow(HostedWindow* window) {
+  g_hosted.insert(window);
+  return reinterpret_cast<HWND>(window);
+}
+
+void DetachHostedWindow(HWND hwnd) { g_hosted.erase(reinterpret_cast<HostedWindow*>(hwnd)); }
+
+HostedWindow* FindHostedWindow(HWND hwnd) {
+  auto it = g_hosted.find(reinterpret_cast<HostedWindow*>(hwnd));
+  return it == g_hosted.end() ? nullptr : *it;
+}
+
+}  // namespace win32_internal
 
 BOOL WINAPI SystemParametersInfoA(UINT action, UINT, PVOID pvparam, UINT) {
   if (action != SPI_GETWORKAREA || !pvparam || !EnsureVideo()) return FALSE;

@@ -11,6 +11,7 @@
 namespace {
 
 LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_USER + 5) return LRESULT(wparam + lparam);
   if (msg == WM_DESTROY) {
     PostQuitMessage(7);
     return 0;
@@ -150,6 +151,12 @@ TEST_F(Window, DestroyWindowSendsDestroyAndTheLoopSeesQuit) {
   RECT r;
   EXPECT_FALSE(GetClientRect(hwnd_, &r));
   hwnd_ = nullptr;
+}
+
+TEST_F(Window, SendMessageCallsTheProcedureAtOnce) {
+  EXPECT_EQ(SendMessageA(hwnd_, WM_USER + 5, 2, 3), 5);
+  EXPECT_EQ(SendMessageA(nullptr, WM_USER + 5, 2, 3), 0);
+  EXPECT_EQ(SendMessageA(GetDesktopWindow(), WM_USER + 5, 2, 3), 0);
 }
 
 TEST(Resources, StringsIconAndModulePath) {

@@ -1,0 +1,200 @@
+// The model base: fields, clearing, the load entry with the channel and bone look-ups, bounds and textures.
+#include "models/scene/model.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "engine/graphics.h"
+#include "engine/texture_manager.h"
+#include "models/scene/model_helpers.h"
+
+cModel* g_sceneModel = nullptr;
+sRenderContext* g_renderContext = nullptr;
+
+cModel::cModel() { InitFields(); }
+
+cModel::~cModel() { ClearModel(); }
+
+void cModel::InitFields() {
+  boundsMin = {FLT_MAX, FLT_MAX, FLT_MAX};
+  boundsMax = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  file = nullptr;
+  path = nullptr;
+  vertexTotal = 0;
+  triangleTotal = 0;
+  root = nullptr;
+  positionKeyIndex = rotationKeyIndex = scaleKeyIndex = 0;
+  currentAnimation = -1;
+  animationCount = 0;
+  animations = nullptr;
+  length = 0.0;
+  materialCount = 0;
+  materials = nullptr;
+  loaded = false;
+}
+
+bool cModel::HasAnimation() { return animations && animationCount > 0; }
+
+void cModel::Clear() { ClearModel(); }
+
+void cModel::ReleaseTextures(SCENE::sNode* node) {
+  if (!node || !renderContext || !renderContext->textures) return;
+  for (int i = 0; i < node->meshCount; ++i) {
+    if (node->meshes[i]) renderContext->textures->Release(node->meshes[i]->texture);
+  }
+  for (int i = 0; i < node->childCount; ++i) ReleaseTextures(node->children[i]);
+}
+
+void cModel::ClearModel() {
+  if (renderContext) ReleaseTextures(root);
+  for (int i = 0; i < animationCount; ++i) {
+    if (!animations || !animations[i]) continue;
+    SCENE::DestroyAnimation(animations[i]);
+    delete animations[i];
+  }
+  delete[] animations;
+  SCENE::DeleteNode(root);
+  delete[] materials;
+  delete[] path;
+  if (file) std::fclose(file);
+  channelMap.clear();
+  boneMap.clear();
+  renderer.ReleaseBuffers();
+  InitFields();
+}
+
+void cModel::AddToBounds(const sVector3& position) {
+  MinVector3(&boundsMin, &position, &boundsMin);
+  MaxVector3(&boundsMax, &position, &boundsMax);
+}
+
+void cModel::MapAnimationTargets() {
+  if (!animations || animationCount <= 0 || currentAnimation == 0) return;
+  channelMap.clear();
+  currentAnimation = 0;
+  const SCENE::sAnimation* animation = animations[0];
+  if (!animation) return;
+  for (int i = 0; i < animation->channelCount; ++i) {
+    const SCENE::sAnimChannel* channel = animation->channels[i];
+    if (!channel || !channel->name) continue;
+    // A channel built for a particular node keeps it, so copies that share a name each move.
+    SCENE::sNode* node = channel->node ? channel->node : SCENE::FindNode(root, channel->name);
+    if (node) channelMap[channel->name] = node;
+  }
+}
+
+void SortWeights(SCENE::sWeight* weights, int first, int last) {
+  if (!weights || first >= last) return;
+  std::sort(weights + first, weights + last + 1,
+            [](const SCENE::sWeight& a, const SCENE::sWeight& b) { return a.vertexIndex < b.vertexIndex; });
+}
+
+namespace {
+
+// Every bone of every mesh of the subtree: the node's meshes first, then its children, depth first.
+template <typename Visit>
+void ForEachBone(SCENE::sNode* node, Visit visit) {
+  if (!node) return;
+  for (int i = 0; i < node->meshCount; ++i) {
+    SCENE::sMesh* mesh = node->meshes[i];
+    if (!mesh || !mesh->bones) continue;
+    for (int b = 0; b < mesh->boneCount; ++b) {
+      if (mesh->bones[b]) visit(mesh->bones[b]);
+    }
+  }
+  for (int i = 0; i < node->childCount; ++i) ForEachBone(node->children[i], visit);
+}
+
+}  // namespace
+
+void cModel::SortBoneWeights(SCENE::sNode* node) {
+  ForEachBone(node, [](SCENE::sBone* bone) {
+    if (bone->weights) SortWeights(bone->weights, 0, bone->weightCount - 1);
+  });
+}
+
+void cModel::MapBones(SCENE::sNode* node) {
+  ForEachBone(node, [this](SCENE::sBone* bone) {
+    if (!bone->name) return;
+    if (SCENE::sNode* target = SCENE::FindNode(root, bone->name)) boneMap[bone->name] = target;
+  });
+}
+
+namespace {
+
+size_t LastSeparator(const std::string& text) {
+  const size_t backslash = text.rfind('\\');
+  return backslash != std::string::npos ? backslash : text.rfind('/');
+}
+
+}  // namespace
+
+void cModel::FindTexture(cModel* model, int* handle, const char* name) {
+  if (!model || !handle || !model->renderContext || !name) return;
+  cTextureManager* textures = model->renderContext->textures;
+  if (!textures) return;
+  if (*handle) textures->Release(*handle);
+  *handle = 0;
+  cGraphics* graphics = model->renderContext->graphics;
+  auto tryLoad = [&](const std::string& candidate) {
+    *handle = textures->LoadTexture(graphics, candidate.c_str(), D3DFMT_UNKNOWN, true);
+    return *handle != 0;
+  };
+  const std::string texture(name);
+  if (tryLoad(texture) || !model->path) return;
+  std::string folder(model->path);
+  const size_t cut = LastSeparator(folder);
+  if (cut == std::string::npos) return;
+  folder.resize(cut + 1);
+  if (tryLoad(folder + texture)) return;
+  const size_t nameCut = LastSeparator(texture);
+  if (nameCut != std::string::npos && tryLoad(folder + texture.substr(nameCut + 1))) return;
+  // Each enclosing folder, nearest first.
+  while (folder.size() > 1) {
+    const size_t previous = folder.find_last_of("\\/", folder.size() - 2);
+    if (previous == std::string::npos) break;
+    folder.resize(previous + 1);
+    if (tryLoad(folder + texture)) return;
+  }
+}
+
+bool LoadSceneModel(const char* path) {
+  cModel* model = g_sceneModel;
+  if (!g_renderContext || !model) return false;
+  model->ClearModel();
+  model->renderContext = g_renderContext;
+  if (!path || !SCENE::SetName(&model->path, path)) return false;
+  model->renderer.graphics = g_renderContext->graphics;
+  model->renderer.Register();
+  model->loaded = model->Load();
+  if (model->loaded) {
+    model->MapAnimationTargets();
+    model->SortBoneWeights(model->root);
+    model->MapBones(model->root);
+  } else {
+    model->Clear();
+  }
+  return model->loaded;
+}
+
+bool GetSceneModelCenterRadius(sVector3* centre, float* radius) {
+  const cModel* model = g_sceneModel;
+  if (!model || !model->loaded) return false;
+  const sVector3& lo = model->boundsMin;
+  const sVector3& hi = model->boundsMax;
+  // Bounds that no vertex widened would put the camera at infinity.
+  const bool empty = !(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z);
+  if (centre) {
+    *centre = empty ? sVector3{0, 0, 0}
+                    : sVector3{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
+  }
+  if (radius) {
+    const sVector3 half{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
+    *radius = empty ? 1.0f : ComputeVec3Length(half);
+  }
+  return true;
+}
