@@ -17,6 +17,7 @@
 #include "engine/graphics.h"
 #include "engine/texture_manager.h"
 #include "platform/win32.h"
+#include "tools/plain_window.h"
 #include "ui/button.h"
 #include "ui/button_group.h"
 #include "ui/container.h"
@@ -374,24 +375,13 @@ inline std::vector<uint32_t> PaintLandscape(int w, int h) {
   return pixels;
 }
 
-inline LRESULT CALLBACK GalleryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
 // Draws the gallery with the skins of `skinFolder` and writes the screenshot to `pngPath`; false when the
 // window, the device or the file cannot be made. Runs on a fake clock so that every fade has ended.
 inline bool WriteWidgetGallery(const char* skinFolder, const char* pngPath) {
   constexpr char kClass[] = "ZelmoraWidgetGallery";
   PlatformUseFakeTime(true, 200000);
   std::snprintf(g_skinFolder, sizeof g_skinFolder, "%s", skinFolder);
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = GalleryProc;
-  wc.hInstance = PlatformInstance();
-  wc.lpszClassName = kClass;
-  RegisterClassExA(&wc);
-  HWND window = CreateWindowExA(0, kClass, "部件一览", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                                PlatformInstance(), nullptr);
+  HWND window = tools::MakePlainWindow(kClass, kWidth, kHeight);
   bool written = false;
   if (window) {
     auto* graphics = new cGraphics;
