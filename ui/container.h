@@ -12,6 +12,10 @@
 class cMessageQueue;
 class cUiButton;
 class cUiButtonGroup;
+class cUiComboBox;
+class cUiListBox;
+class cUiScrollBar;
+class cUiSlider;
 class cUiTabBar;
 
 class cUiContainer : public cGuiContainer {
@@ -35,7 +39,7 @@ class cUiContainer : public cGuiContainer {
   cUiWindow* FindPopup(int widgetId);
   cUiWindow* FindAnyChild(int widgetId);
   cUiButton* FindButton(int widgetId);
-  cUiWindow* FindSlider(int widgetId);
+  cUiSlider* FindSlider(int widgetId);
   void OffsetChildren(int dx, int dy);
   void EnableTooltips(bool on);
 
@@ -51,6 +55,11 @@ class cUiContainer : public cGuiContainer {
   bool HandleButton(cUiButton* button, UINT msg, WPARAM wParam, LPARAM lParam);
   bool HandleTabBar(cUiTabBar* tabBar, UINT msg, WPARAM wParam, LPARAM lParam);
   bool HandleButtonGroup(cUiButtonGroup* group, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool HandleSlider(cUiSlider* slider, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Also called by list boxes and combo boxes for their own bars, which are then in place already.
+  bool HandleScrollBar(cUiScrollBar* bar, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool HandleListBox(cUiListBox* list, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool HandleComboBox(cUiComboBox* combo, UINT msg, WPARAM wParam, LPARAM lParam);
   void UpdateWidget(cUiWindow* widget);
 
   bool UpdateSlide() override;
