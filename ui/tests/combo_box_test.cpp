@@ -363,4 +363,42 @@ TEST_F(ComboBoxTest, AnOffsetContainerKeepsTheListWhereItFitsInClientTerms) {
   EXPECT_FALSE(combo->open);
 }
 
+TEST_F(ComboBoxTest, MarginsRectanglesColoursAndDisablingReachTheArrowAndTheList) {
+  cUiComboBox* combo = Combo(RECT{20, 20, 170, 44}, 3);
+  const int height = ListHeight(combo);
+  combo->SetMargins(3, 3, 3, 3);  // four pixels less of margins: the list loses as much
+  EXPECT_EQ(ListHeight(combo), height - 4);
+  EXPECT_EQ(combo->dropList->marginTop, 3);
+  EXPECT_EQ(combo->dropList->itemMarginLeft, 5);
+  EXPECT_EQ(combo->textRect.left, 25);
+  EXPECT_EQ(combo->textRect.right, combo->arrow->rect.left);
+  const RECT moved{40, 60, 120, 90};  // narrower than the list, which keeps its width
+  const int width = combo->dropList->rect.right - combo->dropList->rect.left;
+  combo->SetRect(&moved);
+  EXPECT_EQ(combo->dropList->rect.left, 40);
+  EXPECT_EQ(combo->dropList->rect.top, 90);
+  EXPECT_EQ(combo->dropList->rect.right - combo->dropList->rect.left, width);
+  EXPECT_EQ(combo->arrow->rect.right, 120 - 3 - (24 - 7) / 2);  // 7 pixels wide, centred in the inner square
+  combo->SetPartsColor(0x80112233, true);
+  EXPECT_EQ(combo->color1, 0x80112233u);
+  EXPECT_EQ(combo->arrow->color1, 0x80112233u);
+  EXPECT_EQ(combo->dropList->scrollBar->color1, 0x80112233u);
+  combo->SetEnabled(false);
+  EXPECT_FALSE(combo->arrow->IsEnabled());
+  EXPECT_FALSE(combo->dropList->scrollBar->IsEnabled());
+  Click(60, 70);
+  EXPECT_FALSE(combo->open);
+  combo->SetEnabled(true);
+  combo->autoRowHeight = false;
+  combo->AddItem("四", 3);
+  EXPECT_EQ(ListHeight(combo), height - 4 + combo->dropList->itemHeight);
+  // A box without a list ignores rectangles and margins.
+  cUiComboBox bare;
+  const RECT place{1, 2, 3, 4};
+  bare.SetRect(&place);
+  bare.SetMargins(9, 9, 9, 9);
+  EXPECT_EQ(bare.rect.right, 0);
+  EXPECT_EQ(bare.marginLeft, 4);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/win32/gdi.h"
@@ -386,6 +387,58 @@ TEST_F(ListBoxTest, RowsAreDrawnInTheColoursOfSelectionCaretAndFocus) {
       EXPECT_TRUE(ColourNear(rowColour(p, row), c.rows[row], 24))
           << c.focused << " caret " << c.caret << " row " << row;
   }
+}
+
+TEST_F(ListBoxTest, APressInAnotherContainerTakesTheFocusAndKeysLeaveOneSelection) {
+  Fill(5);
+  cUiContainer* other = AddContainer(RECT{0, 180, kWidth, kHeight}, 0x2001);
+  auto* cover = new cUiWindow;
+  const RECT all{0, 0, kWidth, 60};
+  cover->SetRect(&all);
+  other->AddChild(cover);
+  KeyDown(SDLK_LCTRL, SDL_SCANCODE_LCTRL);
+  Click(100, RowY(1));
+  Click(100, RowY(3));
+  KeyUp(SDLK_LCTRL, SDL_SCANCODE_LCTRL);
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 3}));
+  TakeEvents();
+  // Return keeps only the item at the selected index.
+  KeyDown(SDLK_UP, SDL_SCANCODE_UP);
+  KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  EXPECT_EQ(Selected(), (std::vector<int>{2}));
+  std::vector<sEventCase> expected = {{61, kUiEventListKey, 13}};
+  EXPECT_EQ(Brief(TakeEvents()), expected);
+  KeyDown(SDLK_LCTRL, SDL_SCANCODE_LCTRL);
+  Click(100, RowY(4));
+  KeyUp(SDLK_LCTRL, SDL_SCANCODE_LCTRL);
+  TakeEvents();
+  // A press that another container takes reaches the list only as a notice: it is never a press on a row.
+  LeftDown(100, 200);
+  expected = {{61, kUiEventFocusOut, 0}};
+  EXPECT_EQ(Brief(TakeEvents()), expected);
+  EXPECT_FALSE(list_->HasFocus());
+  EXPECT_EQ(Selected(), (std::vector<int>{4}));
+  EXPECT_EQ(list_->anchorIndex, 4);
+  LeftUp(100, 200);
+}
+
+TEST_F(ListBoxTest, TheContainerMakesEveryKindOfThisToolkitByItsCode) {
+  for (int type : {kUiTypeSlider, kUiTypeScrollBar, kUiTypeListBox, kUiTypeComboBox}) {
+    const std::unique_ptr<cUiWindow> widget(CreateUiWidget(type, 33));
+    ASSERT_NE(widget, nullptr) << type;
+    EXPECT_EQ(widget->type, type);
+    EXPECT_EQ(widget->id, 33);
+  }
+  // A new list: no selection, a change pending, multiple selection, and its bar silent and gliding.
+  EXPECT_EQ(list_->selectedIndex, -1);
+  EXPECT_TRUE(list_->TakeSelectionChanged());
+  EXPECT_FALSE(list_->TakeSelectionChanged());
+  EXPECT_TRUE(list_->IsMultiple());
+  EXPECT_EQ(list_->scrollBar->eventMask, 0);
+  EXPECT_TRUE(list_->scrollBar->smoothScrolling);
+  list_->SetPartsColor(0xFF445566, false);
+  EXPECT_EQ(list_->color2, 0xFF445566u);
+  EXPECT_EQ(list_->scrollBar->color2, 0xFF445566u);
 }
 
 }  // namespace

@@ -258,4 +258,58 @@ TEST_F(ScrollBarTest, TrackAndThumbAreDrawnFromTheirImagesInThePartColours) {
   EXPECT_TRUE(ColourNear(At(p, 130, 100), 0xFF000000, 2));
 }
 
+TEST_F(ScrollBarTest, AHorizontalBarPagesAndDragsAlongItsWidth) {
+  container_ = AddContainer(RECT{10, 10, 310, 230});
+  auto* bar = static_cast<cUiScrollBar*>(CreateUiWidget(kUiTypeScrollBar, 804));
+  bar->orientation = 0;
+  const RECT place{0, 100, 200, 114};
+  ASSERT_TRUE(bar->Create(graphics_, font_, &place, nullptr, nullptr, true, false));
+  bar->arrowsShown = false;
+  bar->LayoutArrows();
+  bar->SetRange(100);
+  bar->SetPageSize(25);
+  Add(container_, bar);
+  LeftDown(150, 117);  // right of the thumb at client 10..60
+  EXPECT_EQ(bar->position, 24);
+  LeftUp(150, 117);
+  LeftDown(60, 117);  // 10 pixels into the thumb, now at 58..108
+  ASSERT_TRUE(bar->dragging);
+  Move(110, 117, true);
+  EXPECT_EQ(bar->position, 24 + 25);
+  LeftUp(110, 117);
+  EXPECT_EQ(bar->thumbState, kUiStateHover);
+}
+
+TEST_F(ScrollBarTest, ScrollingIntoViewMovesTheLeastThatShowsTheValue) {
+  cUiScrollBar* bar = Bar(false);
+  bar->step = 10;
+  struct Case {
+    int from, value, to;
+  } cases[] = {{50, 60, 50}, {50, 40, 40}, {50, 75, 60}, {0, 300, 75}, {30, -5, 0}};
+  for (const Case& c : cases) {
+    bar->SetPosition(c.from);
+    bar->ScrollIntoView(c.value);
+    EXPECT_EQ(bar->position, c.to) << c.from << " -> " << c.value;
+  }
+}
+
+TEST_F(ScrollBarTest, MovesTheRegistryPassesOnFromElsewhereNeverMoveADraggedThumb) {
+  cUiScrollBar* bar = Bar(false);
+  bar->step = 1;
+  // A later container over the lower part of the window takes the moves there.
+  cUiContainer* other = AddContainer(RECT{0, 150, kWidth, kHeight}, 0x2001);
+  auto* cover = new cUiWindow;
+  const RECT all{0, 0, kWidth, 90};
+  cover->SetRect(&all);
+  other->AddChild(cover);
+  LeftDown(115, 20);
+  Move(115, 95, true);
+  EXPECT_EQ(bar->position, 37);
+  Move(115, 200, true);  // taken by the other container; the bar only hears of it
+  EXPECT_EQ(bar->position, 37);
+  LeftUp(115, 200);
+  Frame();
+  EXPECT_FALSE(bar->dragging);
+}
+
 }  // namespace

@@ -232,4 +232,25 @@ TEST_F(SliderTest, TheThumbFadesBetweenItsColoursOverOneSecond) {
   EXPECT_EQ(made->marginLeft, 2);
 }
 
+TEST_F(SliderTest, AVerticalDragFollowsThePointerDownwardsAndNoticesMoveNothing) {
+  slider_->orientation = 1;
+  const RECT tall{10, 10, 24, 210};
+  slider_->SetRect(&tall);  // client 20..34 x 20..220
+  cUiContainer* other = AddContainer(RECT{200, 0, kWidth, kHeight}, 0x2001);
+  auto* cover = new cUiWindow;
+  const RECT all{0, 0, 120, kHeight};
+  cover->SetRect(&all);
+  other->AddChild(cover);
+  LeftDown(27, 25);
+  ASSERT_TRUE(slider_->dragging);
+  Move(27, 20 + 93, true);
+  EXPECT_EQ(slider_->value, 127);
+  Move(250, 20 + 150, true);  // over the other container: the slider hears of it with no point
+  EXPECT_EQ(slider_->value, 127);
+  Move(27, 220, true);
+  EXPECT_EQ(slider_->value, 255);
+  LeftUp(27, 220);
+  EXPECT_FALSE(slider_->dragging);
+}
+
 }  // namespace
