@@ -263,6 +263,16 @@ TEST_F(ComboBoxTest, ChoosingAnotherItemPostsItsIndexAndShowsItsText) {
     EXPECT_EQ(combo->open, s.open) << s.name;
   }
   EXPECT_TRUE(g_doubleClickFilterArmed);  // a release in the list chose or closed
+
+  // Return in a new box's list before anything was chosen names no item: no event, no text.
+  cUiComboBox* fresh = Combo(RECT{20, 120, 170, 144}, 2);
+  Click(100, 130);
+  Settle();
+  KeyDown(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  Settle();
+  EXPECT_TRUE(TakeEvents().empty());
+  EXPECT_EQ(fresh->GetText(), nullptr);
+  EXPECT_FALSE(fresh->open);
 }
 
 TEST_F(ComboBoxTest, ARightPressOnAnEmptyBoxReportsMinusOneAndThePoint) {
