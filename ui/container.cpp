@@ -12,8 +12,12 @@
 #include "platform/win32/time.h"
 #include "ui/button.h"
 #include "ui/button_group.h"
+#include "ui/combo_box.h"
 #include "ui/input_box.h"
+#include "ui/list_box.h"
 #include "ui/menu.h"
+#include "ui/scroll_bar.h"
+#include "ui/slider.h"
 #include "ui/tab_bar.h"
 
 cUiContainer* g_imagePanel = nullptr;
@@ -64,8 +68,18 @@ cUiWindow* CreateUiWidget(int type, int id) {
       return widget;
     case kUiTypeButton:
       return CreateUiButton(id);
+    case kUiTypeSlider:
+      return CreateUiSlider(id);
+    case kUiTypeScrollBar:
+      widget = new (std::nothrow) cUiScrollBar;
+      if (widget) widget->id = id;
+      return widget;
+    case kUiTypeListBox:
+      return CreateUiListBox(id);
     case kUiTypeTabBar:
       return CreateUiTabBar(id);
+    case kUiTypeComboBox:
+      return CreateUiComboBox(id);
     case kUiTypeButtonGroup: {
       cUiButtonGroup* group = CreateUiButtonGroup();
       if (group) group->id = id;
@@ -75,8 +89,6 @@ cUiWindow* CreateUiWidget(int type, int id) {
       return CreateUiInputBox(id);
     case kUiTypeMenu:
       return CreateUiMenu(id);
-    // The slider, scroll bar, list box, input box, combo box and menu are added to this table as their classes
-    // are built; until then their codes make nothing.
     default:
       return nullptr;
   }
@@ -182,9 +194,9 @@ cUiButton* cUiContainer::FindButton(int widgetId) {
   return widget && widget->type == kUiTypeButton ? static_cast<cUiButton*>(widget) : nullptr;
 }
 
-cUiWindow* cUiContainer::FindSlider(int widgetId) {
+cUiSlider* cUiContainer::FindSlider(int widgetId) {
   cUiWindow* widget = FindChild(widgetId);
-  return widget && widget->type == kUiTypeSlider ? widget : nullptr;
+  return widget && widget->type == kUiTypeSlider ? static_cast<cUiSlider*>(widget) : nullptr;
 }
 
 void cUiContainer::OffsetChildren(int dx, int dy) {
@@ -209,16 +221,22 @@ bool cUiContainer::HandleWidget(cUiWindow* widget, UINT msg, WPARAM wParam, LPAR
       return HandleWindow(widget, msg, wParam, lParam);
     case kUiTypeButton:
       return HandleButton(static_cast<cUiButton*>(widget), msg, wParam, lParam);
+    case kUiTypeSlider:
+      return HandleSlider(static_cast<cUiSlider*>(widget), msg, wParam, lParam);
+    case kUiTypeScrollBar:
+      return HandleScrollBar(static_cast<cUiScrollBar*>(widget), msg, wParam, lParam);
+    case kUiTypeListBox:
+      return HandleListBox(static_cast<cUiListBox*>(widget), msg, wParam, lParam);
     case kUiTypeTabBar:
       return HandleTabBar(static_cast<cUiTabBar*>(widget), msg, wParam, lParam);
+    case kUiTypeComboBox:
+      return HandleComboBox(static_cast<cUiComboBox*>(widget), msg, wParam, lParam);
     case kUiTypeButtonGroup:
       return HandleButtonGroup(static_cast<cUiButtonGroup*>(widget), msg, wParam, lParam);
     case kUiTypeInputBox:
       return HandleInputBox(static_cast<cUiInputBox*>(widget), msg, wParam, lParam);
     case kUiTypeMenu:
       return HandleMenu(static_cast<cUiMenu*>(widget), msg, wParam, lParam);
-    // The handlers of sliders, scroll bars, list boxes, input boxes, combo boxes and menus join this table with
-    // their classes; until then such a widget takes nothing.
     default:
       return false;
   }
@@ -332,10 +350,28 @@ void cUiContainer::UpdateWidget(cUiWindow* widget) {
         PostWidgetEvent(kUiEventPressed, button, this, button->id, 0, 0);
       break;
     }
+    case kUiTypeSlider: {
+      // A release that never reached a dragging slider (another container took it) still ends the drag.
+      auto* slider = static_cast<cUiSlider*>(widget);
+      if (slider->dragging && !(GetKeyState(VK_LBUTTON) & 0x8000)) {
+        slider->dragging = false;
+        slider->SetFocus(false);
+        slider->SetThumbState(kUiStateNormal);
+      }
+      break;
+    }
+    case kUiTypeScrollBar:
+      StepScrollBar(this, static_cast<cUiScrollBar*>(widget), false);
+      break;
+    case kUiTypeListBox:
+      StepScrollBar(this, static_cast<cUiListBox*>(widget)->scrollBar, true);
+      break;
     case kUiTypeTabBar:
       static_cast<cUiTabBar*>(widget)->Update(now);
       break;
-    // The steps of scroll bars, list boxes and combo boxes join this table with their classes.
+    case kUiTypeComboBox:
+      if (cUiListBox* list = static_cast<cUiComboBox*>(widget)->dropList) StepScrollBar(this, list->scrollBar, true);
+      break;
     default:
       break;
   }
@@ -394,8 +430,7 @@ void cUiContainer::Slide(POINT end, POINT start, bool out, DWORD durationMs) {
 
 bool cUiContainer::IsPopupDrawnWithWidgets(cUiWindow* popup) {
   // A closed combo box lies with the other widgets; an open one, and every menu, above all containers' widgets.
-  // The combo box reports whether its list is open or animating once it is built; until then it counts as closed.
-  return popup->type == kUiTypeComboBox;
+  return popup->type == kUiTypeComboBox && !static_cast<cUiComboBox*>(popup)->IsListShown();
 }
 
 bool cUiContainer::DrawChildren() {

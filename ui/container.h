@@ -12,8 +12,12 @@
 class cMessageQueue;
 class cUiButton;
 class cUiButtonGroup;
+class cUiComboBox;
 class cUiInputBox;
+class cUiListBox;
 class cUiMenu;
+class cUiScrollBar;
+class cUiSlider;
 class cUiTabBar;
 
 class cUiContainer : public cGuiContainer {
@@ -37,7 +41,7 @@ class cUiContainer : public cGuiContainer {
   cUiWindow* FindPopup(int widgetId);
   cUiWindow* FindAnyChild(int widgetId);
   cUiButton* FindButton(int widgetId);
-  cUiWindow* FindSlider(int widgetId);
+  cUiSlider* FindSlider(int widgetId);
   void OffsetChildren(int dx, int dy);
   void EnableTooltips(bool on);
 
@@ -55,6 +59,11 @@ class cUiContainer : public cGuiContainer {
   bool HandleButtonGroup(cUiButtonGroup* group, UINT msg, WPARAM wParam, LPARAM lParam);
   bool HandleInputBox(cUiInputBox* box, UINT msg, WPARAM wParam, LPARAM lParam);
   bool HandleMenu(cUiMenu* menu, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool HandleSlider(cUiSlider* slider, UINT msg, WPARAM wParam, LPARAM lParam);
+  // Also called by list boxes and combo boxes for their own bars, which are then in place already.
+  bool HandleScrollBar(cUiScrollBar* bar, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool HandleListBox(cUiListBox* list, UINT msg, WPARAM wParam, LPARAM lParam);
+  bool HandleComboBox(cUiComboBox* combo, UINT msg, WPARAM wParam, LPARAM lParam);
   void UpdateWidget(cUiWindow* widget);
 
   bool UpdateSlide() override;

@@ -10,6 +10,7 @@
 #include "platform/win32/input.h"
 #include "ui/button.h"
 #include "ui/menu.h"
+#include "ui/slider.h"
 #include "ui/tests/ui_fixture.h"
 
 namespace {
@@ -355,10 +356,7 @@ TEST_F(ContainerTest, ChildrenAreHeldOnceAndFoundByIdAndKind) {
   EXPECT_FALSE(container->AddChild(nullptr));
   cUiMenu* popup = CreateUiMenu(11);
   Add(container, popup);
-  cUiWindow* slider = new cUiWindow;
-  slider->type = kUiTypeSlider;
-  slider->id = 12;
-  Add(container, slider);
+  cUiSlider* slider = Add(container, CreateUiSlider(12));
   EXPECT_EQ(container->popups.size(), 1u);
   EXPECT_EQ(container->FindChild(11), nullptr);
   EXPECT_EQ(container->FindPopup(11), popup);
