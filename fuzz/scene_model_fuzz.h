@@ -1,4 +1,5 @@
-// Loads a fuzz input through LoadSceneModel into a fresh loader object and reads every vertex it built.
+// Loads a fuzz input through LoadSceneModel into a fresh loader object, reads every vertex it built, and poses
+// its animation and skins.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +7,12 @@
 
 #include "fuzz/fuzz_input_file.h"
 #include "models/scene/model.h"
+
+inline void PoseSkins(cModel* model, SCENE::sNode* node) {
+  if (!node) return;
+  for (int i = 0; i < node->meshCount; ++i) model->UpdateSkin(node, node->meshes[i]);
+  for (int i = 0; i < node->childCount; ++i) PoseSkins(model, node->children[i]);
+}
 
 template <typename Loader>
 int FuzzSceneModel(const uint8_t* data, size_t size) {
@@ -25,6 +32,9 @@ int FuzzSceneModel(const uint8_t* data, size_t size) {
     sVector3 centre;
     float radius;
     GetSceneModelCenterRadius(&centre, &radius);
+    model->Animate(0.75);
+    model->UpdateTransforms(model->root);
+    PoseSkins(model, model->root);
   }
   g_sceneModel = nullptr;
   delete model;

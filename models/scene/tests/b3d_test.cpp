@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/graphics_fixture.h"
 #include "models/scene/model/b3d.h"
 #include "models/scene/scene_formats.h"
+#include "models/scene/tests/device_model_fixture.h"
 #include "tools/b3d_writer.h"
 
 using MODEL::cModelB3D;
@@ -32,42 +32,10 @@ void PlainVertices(B3dWriter& w, std::initializer_list<std::initializer_list<flo
 
 }  // namespace
 
-class B3dTest : public GraphicsTest {
+class B3dTest : public DeviceModelTest<cModelB3D> {
  protected:
-  void SetUp() override {
-    GraphicsTest::SetUp();
-    context_ = {graphics_, manager_};
-    g_sceneModel = &model_;
-    g_renderContext = &context_;
-  }
-  void TearDown() override {
-    model_.Clear();
-    model_.renderer.graphics = nullptr;
-    g_sceneModel = nullptr;
-    g_renderContext = nullptr;
-    GraphicsTest::TearDown();
-  }
-  bool Load(B3dWriter& w, const std::string& name = "model.b3d") { return LoadSceneModel(Write(name, w.Bytes()).c_str()); }
-  bool LoadBytes(const std::vector<uint8_t>& bytes) { return LoadSceneModel(Write("model.b3d", bytes).c_str()); }
-  // Every vertex the model drew last, from its dynamic buffer.
-  std::vector<sVertex> BufferVertices() {
-    std::vector<sVertex> out;
-    IDirect3DVertexBuffer9* buffer = model_.renderer.vertexBuffer;
-    if (!buffer) return out;
-    void* data = nullptr;
-    if (FAILED(buffer->Lock(0, 0, &data, D3DLOCK_READONLY))) return out;
-    out.resize(model_.renderer.vertexBufferLength / sizeof(sVertex));
-    std::memcpy(out.data(), data, out.size() * sizeof(sVertex));
-    buffer->Unlock();
-    return out;
-  }
-  sMesh* MeshOf(const char* node, int index = 0) {
-    sNode* n = FindNode(model_.root, node);
-    return n && index < n->meshCount ? n->meshes[index] : nullptr;
-  }
-
-  sRenderContext context_{};
-  cModelB3D model_;
+  bool Load(B3dWriter& w) { return DeviceModelTest::LoadBytes(w.Bytes(), "model.b3d"); }
+  bool LoadBytes(const std::vector<uint8_t>& bytes) { return DeviceModelTest::LoadBytes(bytes, "model.b3d"); }
 };
 
 TEST(B3dFormat, TheExtensionTableHasB3d) {
@@ -275,7 +243,7 @@ TEST_F(B3dTest, ATwoBoneAnimationPosesTheSkinAtATime) {
   ASSERT_TRUE(model_.DrawAnimated(2.5));  // wraps to 0.5 s: b2 at (2, 0, 2), turned a quarter the other way
   graphics_->EndFrame();
   // Only the second triangle's buffer is left: vertices 2, 1, 3.
-  const std::vector<sVertex> v = BufferVertices();
+  const std::vector<sVertex> v = BufferVertices(model_.renderer);
   ASSERT_EQ(v.size(), 3u);
   // b2's skin: back to its bind place, (x, y, z) -> (-z, y, x) about its origin, then to (2, 0, 2).
   // Vertex 2 (3, 0, 0): (1, 0, 0) from the bone -> (0, 0, 1) -> (2, 0, 3).

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/graphics_fixture.h"
 #include "models/scene/lwo/lwo.h"
 #include "models/scene/scene_formats.h"
+#include "models/scene/tests/device_model_fixture.h"
 #include "tools/lwo_writer.h"
 
 using LWO::cModelLWO;
@@ -116,32 +116,10 @@ TEST(LwoClips, SequencesReferencesAndUnusableClips) {
   }
 }
 
-class LwoTest : public GraphicsTest {
+class LwoTest : public DeviceModelTest<cModelLWO> {
  protected:
-  void SetUp() override {
-    GraphicsTest::SetUp();
-    context_ = {graphics_, manager_};
-    g_sceneModel = &model_;
-    g_renderContext = &context_;
-  }
-  void TearDown() override {
-    model_.Clear();
-    model_.renderer.graphics = nullptr;
-    g_sceneModel = nullptr;
-    g_renderContext = nullptr;
-    GraphicsTest::TearDown();
-  }
-  bool Load(LwoWriter& w, const std::string& name = "model.lwo") {
-    return LoadSceneModel(Write(name, w.Bytes()).c_str());
-  }
-  bool LoadBytes(const std::vector<uint8_t>& bytes) { return LoadSceneModel(Write("model.lwo", bytes).c_str()); }
-  const sMesh* MeshOf(const char* node, int index = 0) {
-    const sNode* n = FindNode(model_.root, node);
-    return n && index < n->meshCount ? n->meshes[index] : nullptr;
-  }
-
-  sRenderContext context_{};
-  cModelLWO model_;
+  bool Load(LwoWriter& w, const std::string& name = "model.lwo") { return DeviceModelTest::LoadBytes(w.Bytes(), name); }
+  bool LoadBytes(const std::vector<uint8_t>& bytes) { return DeviceModelTest::LoadBytes(bytes, "model.lwo"); }
 };
 
 TEST_F(LwoTest, ATexturedQuadWithAUvMapAndAnImageClip) {

@@ -8,6 +8,7 @@
 #include "engine/tests/graphics_fixture.h"
 #include "models/scene/model.h"
 #include "models/scene/model_helpers.h"
+#include "models/scene/tests/device_model_fixture.h"
 #include "models/scene/tests/test_model.h"
 
 using namespace SCENE;
@@ -118,18 +119,6 @@ class ModelDrawTest : public GraphicsTest {
     model_.renderer.graphics = nullptr;
     GraphicsTest::TearDown();
   }
-  // The last vertices written into the model's dynamic buffer.
-  std::vector<sVertex> BufferVertices() {
-    std::vector<sVertex> out;
-    IDirect3DVertexBuffer9* buffer = model_.renderer.vertexBuffer;
-    if (!buffer) return out;
-    void* data = nullptr;
-    if (FAILED(buffer->Lock(0, 0, &data, D3DLOCK_READONLY))) return out;
-    out.resize(model_.renderer.vertexBufferLength / sizeof(sVertex));
-    std::memcpy(out.data(), data, out.size() * sizeof(sVertex));
-    buffer->Unlock();
-    return out;
-  }
   sRenderContext context_{};
   cTestModel model_;
 };
@@ -145,7 +134,7 @@ TEST_F(ModelDrawTest, StaticSkinUsesTheLoadersMatricesAndDividesByTheWeightSum) 
   ASSERT_TRUE(graphics_->BeginFrame(0));
   ASSERT_TRUE(model_.Draw());
   graphics_->EndFrame();
-  const std::vector<sVertex> v = BufferVertices();
+  const std::vector<sVertex> v = BufferVertices(model_.renderer);
   ASSERT_EQ(v.size(), 3u);
   EXPECT_NEAR(v[0].x, 2.0f, 1e-5);  // (0.5 (3, 0) + 0.25 (0, 6)) / 0.75
   EXPECT_NEAR(v[0].y, 2.0f, 1e-5);
@@ -182,7 +171,7 @@ TEST_F(ModelDrawTest, AnimatedSkinFollowsTheBoneNode) {
   ASSERT_TRUE(graphics_->BeginFrame(0));
   ASSERT_TRUE(model_.DrawAnimated(2.5));  // t = 0.5: a quarter turn about z halfway done, 45 degrees
   graphics_->EndFrame();
-  const std::vector<sVertex> v = BufferVertices();
+  const std::vector<sVertex> v = BufferVertices(model_.renderer);
   ASSERT_EQ(v.size(), 3u);
   const float c = std::cos(float(M_PI) / 4), s = std::sin(float(M_PI) / 4);
   // Blended in the holder's space, then placed by the holder's world matrix: the bone's world position.
