@@ -230,9 +230,13 @@ void DecodeLzw(sLzwTables& t, uint8_t* output, const uint8_t* source, size_t wan
 }  // namespace
 
 bool TiffDecodeLzw(uint8_t* output, const uint8_t* source, size_t wanted, size_t sourceBytes) {
-  if (!output || !source || wanted == 0) return false;
-  std::unique_ptr<sLzwTables> tables(new (std::nothrow) sLzwTables);
-  if (!tables) return false;
+  if (!output || wanted == 0) return false;
+  std::unique_ptr<sLzwTables> tables(source ? new (std::nothrow) sLzwTables : nullptr);
+  if (!tables) {
+    // Nothing decoded: the output is all zeros, as where data runs out.
+    std::memset(output, 0, wanted);
+    return false;
+  }
   sLzwTables& t = *tables;
   for (uint32_t i = 0; i < kTableSize; ++i) {
     t.prefix[i] = 0;

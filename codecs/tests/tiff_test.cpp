@@ -523,6 +523,10 @@ TEST(TiffLzw, TruncatedAndBrokenStreamsStopInsideTheirData) {
   std::vector<uint8_t> out(100000, 0);
   TiffDecodeLzw(out.data(), junk.data(), out.size(), junk.size());
   EXPECT_EQ(out[0], 65);
+  // No data at all: zeros.
+  std::vector<uint8_t> none(64, 0xEE);
+  TiffDecodeLzw(none.data(), nullptr, none.size(), 0);
+  EXPECT_EQ(none, std::vector<uint8_t>(64, 0));
 }
 
 // The decoding rules written out plainly, one code at a time through the stack.
