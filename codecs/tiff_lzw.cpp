@@ -1,4 +1,5 @@
 // TIFF LZW decompression: each code's string is copied from where the output already holds it.
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,16 +19,17 @@ struct sLzwTables {
   uint16_t length[kTableSize];
 };
 
-// Eight bytes as one number, first byte highest or lowest (compilers turn either into one load).
-uint64_t Load64Big(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+// Eight bytes as one number, first byte highest or lowest.
+uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
   return v;
 }
+uint64_t Load64Big(const uint8_t* p) {
+  return std::endian::native == std::endian::big ? Load64(p) : __builtin_bswap64(Load64(p));
+}
 uint64_t Load64Little(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
+  return std::endian::native == std::endian::little ? Load64(p) : __builtin_bswap64(Load64(p));
 }
 
 // Codes from the most significant bit of each byte first, or from the least (the old order). The
@@ -128,15 +130,16 @@ void DecodeLzw(sLzwTables& t, uint8_t* output, const uint8_t* source, size_t wan
   uint32_t widenAt = 511 + kWiden;
   uint8_t* previousStart = output;
   uint32_t previousLength = 0;  // 0 when the previous string's place in the output is not known
-  bool started = false;
+  // Codes below it may take the quick path: 0 until the first code after a clear, then the next free code.
+  uint32_t limit = 0;
   auto addEntry = [&](bool known) {
     if (next >= kTableSize) return;
     t.prefix[next] = previous;
     t.suffix[next] = static_cast<uint8_t>(firstChar);
     // The new string is the previous one followed by this one's first byte, so it stands written there.
     t.start[next] = previousStart;
-    t.length[next] = known && previousLength != 0 ? uint16_t(previousLength + 1) : 0;
-    ++next;
+    t.length[next] = known ? uint16_t(previousLength + (previousLength != 0)) : 0;
+    limit = ++next;
     if (next == widenAt && width < 12) {
       ++width;
       widenAt = (1u << width) - 1 + kWiden;
@@ -149,16 +152,16 @@ void DecodeLzw(sLzwTables& t, uint8_t* output, const uint8_t* source, size_t wan
     const size_t room = size_t(end - out);
     // Most codes name a string already in the output (or a single byte) and far enough from the end to
     // be copied in whole chunks; the chunks' excess is overwritten by the strings that follow.
-    if (started && incoming < next && t.length[incoming] != 0 && room >= size_t(t.length[incoming]) + 16) {
+    const uint32_t length = t.length[incoming];
+    if (incoming < limit && length != 0 && room >= length + 16) {
       const uint8_t* from = t.start[incoming];
-      const uint32_t n = t.length[incoming];
       firstChar = from[0];
-      for (uint32_t i = 0; i < n; i += 16) Move<16>(out + i, from + i);
+      for (uint32_t i = 0; i < length; i += 16) Move<16>(out + i, from + i);
       addEntry(true);
       previousStart = out;
-      previousLength = n;
+      previousLength = length;
       previous = incoming;
-      out += n;
+      out += length;
       continue;
     }
     if (incoming == kEnd) break;
@@ -166,12 +169,12 @@ void DecodeLzw(sLzwTables& t, uint8_t* output, const uint8_t* source, size_t wan
       next = kFirstFree;
       width = 9;
       widenAt = 511 + kWiden;
-      started = false;
+      limit = 0;
       continue;
     }
-    if (!started) {
+    if (limit == 0) {
       // The first code after a clear stands for itself.
-      started = true;
+      limit = next;
       previousStart = out;
       previousLength = incoming < 256 ? 1 : 0;
       *out++ = static_cast<uint8_t>(incoming);
