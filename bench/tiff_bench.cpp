@@ -1,5 +1,6 @@
 // TIFF decode throughput against the cost of reading the file and touching its raster once.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <memory>
@@ -64,6 +65,10 @@ tiff_fixture::sPicture Page(uint32_t w, uint32_t h) {
 
 const sBenchFile& File(int which) {
   static const std::vector<sBenchFile> files = [] {
+    // Every file buffer and raster is fresh memory, as when a viewer opens one file: left to itself the
+    // allocator raises its threshold as blocks are freed, so whether a raster's pages must be faulted
+    // in would depend on what ran before, and the floor would swing by a factor of several.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
     std::vector<sBenchFile> out;
     auto write = [&out](const char* name, const tiff_fixture::sPicture& s) {
       std::string path = std::string("/tmp/zelmora_bench_") + name + ".tif";

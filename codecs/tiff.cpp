@@ -200,7 +200,8 @@ bool TiffReadDirectory(sTiffImage* image, const uint8_t* data, size_t length) {
       case 266: image->fillOrder = FirstShort(rd, e.value); break;
       case 273:
       case 324:
-        image->stripCount = static_cast<uint16_t>(e.count);
+        // The count is kept in 16 bits: a longer list gives its first 65,535 strips or tiles.
+        image->stripCount = static_cast<uint16_t>(e.count > 0xFFFF ? 0xFFFF : e.count);
         read = ReadValueArray(rd, e, image->stripCount, &image->offsets);
         if (e.tag == 273) image->flags1 |= kTiffHasStripOffsets;
         else image->flags2 |= kTiffHasTileOffsets;
@@ -260,7 +261,7 @@ bool TiffReadDirectory(sTiffImage* image, const uint8_t* data, size_t length) {
         }
         delete[] image->extraSamples;
         image->extraSamples = kinds;
-        image->extraSampleCount = static_cast<uint16_t>(e.count);
+        image->extraSampleCount = static_cast<uint16_t>(e.count > 0xFFFF ? 0xFFFF : e.count);
         image->flags2 |= kTiffHasExtraSamples;
         break;
       }

@@ -122,6 +122,7 @@ bool TiffGatherSeparateStrips(sTiffImage* image);
 bool TiffGatherContigTiles(sTiffImage* image);
 bool TiffGatherSeparateTiles(sTiffImage* image);
 bool TiffDecodePackBits(size_t wanted, const uint8_t* source, uint8_t* output, size_t sourceBytes);
+// Writes all wanted bytes: what the codes give, then zeros from where the data ends or breaks off.
 bool TiffDecodeLzw(uint8_t* output, const uint8_t* source, size_t wanted, size_t sourceBytes);
 bool TiffDecodeCcitt(sTiffImage* image, uint8_t* output, const uint8_t* source, size_t wanted,
                      size_t sourceBytes);

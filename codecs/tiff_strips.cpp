@@ -1,5 +1,4 @@
-// TIFF strips and tiles: sizes, reading and decompressing one strip or tile, and the band walks.
-#include <algorithm>
+// TIFF strips and tiles: sizes, reading and decompressing one strip or tile, the band walks and PackBits.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -12,10 +11,10 @@ uint64_t SamplesPerRowUnit(const sTiffImage* image) {
   return image->planarConfig == 2 ? 1 : image->samplesPerPixel;
 }
 
-// Decompresses strip or tile number index into wanted bytes of output, zero-filled first so that data
-// that runs out early never shows stale or uninitialised bytes.
+// Decompresses strip or tile number index into wanted bytes of output, with zeros where the data runs
+// out early, so that it never shows stale or uninitialised bytes (LZW writes its own zeros).
 void Decompress(sTiffImage* image, uint32_t index, size_t wanted, uint8_t* output) {
-  std::memset(output, 0, wanted);
+  if (image->compression != 5) std::memset(output, 0, wanted);
   const uint8_t* source = image->strips[index];
   size_t bytes = image->byteCounts ? image->byteCounts[index] : 0;
   switch (image->compression) {
@@ -250,131 +249,6 @@ bool TiffDecodePackBits(size_t wanted, const uint8_t* source, uint8_t* output, s
       in += size_t(n) + 1;
       out += run;
     }
-  }
-  return true;
-}
-
-bool TiffDecodeLzw(uint8_t* output, const uint8_t* source, size_t wanted, size_t sourceBytes) {
-  constexpr uint32_t kClear = 256, kEnd = 257, kFirstFree = 258, kTableSize = 4096, kStackSize = 8192;
-  if (!output || !source || wanted == 0) return false;
-  std::unique_ptr<uint32_t[]> prefix(new (std::nothrow) uint32_t[kTableSize]);
-  std::unique_ptr<uint8_t[]> suffix(new (std::nothrow) uint8_t[kTableSize]);
-  std::unique_ptr<uint8_t[]> stack(new (std::nothrow) uint8_t[kStackSize]);
-  // Where each code's string was last written in the output, and its length (0: not known, walk the chain).
-  std::unique_ptr<size_t[]> start(new (std::nothrow) size_t[kTableSize]);
-  std::unique_ptr<uint16_t[]> length(new (std::nothrow) uint16_t[kTableSize]);
-  if (!prefix || !suffix || !stack || !start || !length) return false;
-  for (uint32_t i = 0; i < kTableSize; ++i) {
-    prefix[i] = 0;
-    suffix[i] = static_cast<uint8_t>(i < 256 ? i : 0);
-    length[i] = 0;
-  }
-
-  const bool oldOrder = sourceBytes >= 2 && source[0] == 0 && (source[1] & 1);
-  const uint32_t widen = oldOrder ? 1 : 0;  // the old order widens codes one entry later
-  uint64_t bits = 0;
-  int bitCount = 0;
-  size_t in = 0;
-  // The next code of width bits, or -1 when the source has no whole code left.
-  auto read = [&](int width) -> int {
-    while (bitCount < width) {
-      if (in >= sourceBytes) return -1;
-      if (oldOrder) bits |= uint64_t(source[in++]) << bitCount;
-      else bits = (bits << 8) | source[in++];
-      bitCount += 8;
-    }
-    bitCount -= width;
-    if (oldOrder) {
-      int code = static_cast<int>(bits & ((1u << width) - 1));
-      bits >>= width;
-      return code;
-    }
-    int code = static_cast<int>((bits >> bitCount) & ((1u << width) - 1));
-    bits &= (uint64_t(1) << bitCount) - 1;
-    return code;
-  };
-
-  size_t out = 0;
-  uint32_t next = kFirstFree, previous = 0, firstChar = 0;
-  int width = 9;
-  size_t previousStart = 0;
-  uint32_t previousLength = 0;  // 0 when the previous string's place in the output is not known
-  bool started = false;
-  while (out < wanted) {
-    int code = read(started ? width : 9);
-    if (code < 0 || code == int(kEnd)) break;
-    if (code == int(kClear)) {
-      next = kFirstFree;
-      width = 9;
-      started = false;
-      continue;
-    }
-    if (!started) {
-      // The first code after a clear stands for itself.
-      started = true;
-      previousStart = out;
-      previousLength = code < 256 ? 1 : 0;
-      output[out++] = static_cast<uint8_t>(code);
-      firstChar = previous = static_cast<uint32_t>(code);
-      continue;
-    }
-    const uint32_t incoming = static_cast<uint32_t>(code);
-    const size_t here = out;
-    bool known = true;
-    if (incoming < 256) {
-      output[out++] = static_cast<uint8_t>(incoming);
-      firstChar = incoming;
-    } else if (incoming < next && length[incoming] != 0) {
-      // A string seen before: copied from where it was written.
-      size_t n = std::min<size_t>(length[incoming], wanted - out);
-      std::memcpy(output + out, output + start[incoming], n);
-      firstChar = output[out];
-      out += n;
-    } else if (incoming == next && previousLength != 0) {
-      // The string being defined: the previous one and its own first byte.
-      size_t n = std::min<size_t>(previousLength, wanted - out);
-      std::memmove(output + out, output + previousStart, n);
-      firstChar = output[previousStart];
-      out += n;
-      if (out < wanted) output[out++] = static_cast<uint8_t>(firstChar);
-    } else {
-      // Anything else walks the chain through a bounded stack.
-      known = false;
-      uint32_t walk = incoming;
-      uint32_t depth = 0;
-      if (walk >= next) {
-        stack[depth++] = static_cast<uint8_t>(firstChar);
-        walk = previous;
-      }
-      bool broken = false;
-      while (walk >= 256) {
-        if (depth >= kStackSize || walk >= kTableSize) {
-          broken = true;
-          break;
-        }
-        stack[depth++] = suffix[walk];
-        uint32_t up = prefix[walk];
-        if (up == walk) break;
-        walk = up;
-      }
-      if (broken || depth >= kStackSize) break;
-      firstChar = suffix[walk];
-      stack[depth++] = static_cast<uint8_t>(firstChar);
-      while (depth > 0 && out < wanted) output[out++] = stack[--depth];
-    }
-    if (next < kTableSize) {
-      prefix[next] = previous;
-      suffix[next] = static_cast<uint8_t>(firstChar);
-      // The new string is the previous one followed by this one's first byte, so it stands written there.
-      bool placed = known && previousLength != 0 && previousLength < 0xFFFF;
-      start[next] = previousStart;
-      length[next] = placed ? uint16_t(previousLength + 1) : 0;
-      ++next;
-      if (width < 12 && (next == 511u + widen || next == 1023u + widen || next == 2047u + widen)) ++width;
-    }
-    previousStart = here;
-    previousLength = !known ? 0 : incoming < 256 ? 1 : length[incoming];
-    previous = incoming;
   }
   return true;
 }

@@ -14,6 +14,15 @@ struct sFileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
 
+// The bytes between the file's position and its end (0 when the file cannot tell).
+uint64_t BytesLeft(FILE* file) {
+  const long here = std::ftell(file);
+  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+  const long end = std::ftell(file);
+  if (std::fseek(file, here, SEEK_SET) != 0 || end < here) return 0;
+  return uint64_t(end - here);
+}
+
 bool ReadWbmp(FILE* file, sWbmpImage* image) {
   const UINT type = ReadWbmpInt(file);
   ReadWbmpInt(file);  // the fixed header field: nothing depends on it
@@ -29,6 +38,9 @@ bool ReadWbmp(FILE* file, sWbmpImage* image) {
   // The rows are what is allocated, so the limit applies to them, not to the bits of the pixels.
   const uint64_t byteSize = rowBytes * height;
   if (byteSize > kWbmpSizeLimit) return false;
+  // The rows are stored as they are, so a file too short to hold them all is damaged, and a header
+  // alone must not make the reader allocate what it claims.
+  if (byteSize > BytesLeft(file)) return false;
 
   image->palette = new (std::nothrow) BYTE[image->paletteCount * 4];
   if (!image->palette) return false;
@@ -41,7 +53,7 @@ bool ReadWbmp(FILE* file, sWbmpImage* image) {
   image->byteSize = UINT(byteSize);
   image->pixels = new (std::nothrow) BYTE[image->byteSize];
   if (!image->pixels) return false;
-  // Reading stops at the end of the file; bytes a short file does not hold are black.
+  // Should the file shrink while it is read, the bytes it no longer holds are black.
   const size_t got = std::fread(image->pixels, 1, image->byteSize, file);
   std::memset(image->pixels + got, 0, image->byteSize - got);
   return true;

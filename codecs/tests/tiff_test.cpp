@@ -449,6 +449,26 @@ TEST(TiffReader, ClipsStripsToTheFile) {
                                                grey(0), grey(0)}));
 }
 
+// A list of more strips than the 16-bit count holds gives its first 65,535 strips, not the count modulo 65,536.
+TEST(TiffReader, KeepsTheFirst65535Strips) {
+  for (uint32_t strips : {65536u, 70000u}) {
+    sPicture s = Image(1, strips, 8, 1, 1);
+    s.rowsPerStrip = 1;
+    for (uint32_t y = 0; y < strips; ++y) s.samples[y] = 1 + y % 251;
+    sLoaded got = Load(tiff_fixture::WriteTiff(s));
+    ASSERT_TRUE(got.ok) << strips;
+    ASSERT_EQ(got.raster.size(), strips);
+    uint32_t shown = 0;
+    while (shown < strips && got.raster[shown] == Argb(255, 1 + shown % 251, 1 + shown % 251, 1 + shown % 251)) {
+      ++shown;
+    }
+    EXPECT_EQ(shown, 65535u) << strips;
+    // Rows past the kept strips stay as the raster starts: transparent black.
+    EXPECT_TRUE(std::all_of(got.raster.begin() + 65535, got.raster.end(), [](uint32_t p) { return p == 0; }))
+        << strips;
+  }
+}
+
 TEST(TiffPackBits, ControlBytes) {
   struct {
     std::vector<uint8_t> in;
@@ -482,13 +502,17 @@ TEST(TiffLzw, TruncatedAndBrokenStreamsStopInsideTheirData) {
     std::vector<uint8_t> out(plain.size());
     TiffDecodeLzw(out.data(), code.data(), out.size(), code.size());
     EXPECT_EQ(out, plain);
-    // Cut in half: the first part still decodes, the rest stays as it was.
+    // Cut in half: the first part still decodes, the rest is zero.
     std::vector<uint8_t> half(code.begin(), code.begin() + long(code.size() / 2));
     std::vector<uint8_t> partial(plain.size(), 0xEE);
     TiffDecodeLzw(partial.data(), half.data(), partial.size(), half.size());
     EXPECT_EQ(std::vector<uint8_t>(partial.begin(), partial.begin() + 100),
               std::vector<uint8_t>(plain.begin(), plain.begin() + 100));
-    EXPECT_EQ(partial.back(), 0xEE);
+    size_t decoded = 0;
+    while (decoded < plain.size() && partial[decoded] == plain[decoded]) ++decoded;
+    EXPECT_GT(decoded, plain.size() / 4);
+    EXPECT_LT(decoded, plain.size());
+    EXPECT_TRUE(std::all_of(partial.begin() + long(decoded), partial.end(), [](uint8_t b) { return b == 0; }));
   }
   // Codes far past the table, then a self-referencing chain: decoding stops without overrunning.
   cBitWriter w;
@@ -499,6 +523,10 @@ TEST(TiffLzw, TruncatedAndBrokenStreamsStopInsideTheirData) {
   std::vector<uint8_t> out(100000, 0);
   TiffDecodeLzw(out.data(), junk.data(), out.size(), junk.size());
   EXPECT_EQ(out[0], 65);
+  // No data at all: zeros.
+  std::vector<uint8_t> none(64, 0xEE);
+  TiffDecodeLzw(none.data(), nullptr, none.size(), 0);
+  EXPECT_EQ(none, std::vector<uint8_t>(64, 0));
 }
 
 // The decoding rules written out plainly, one code at a time through the stack.
@@ -586,6 +614,58 @@ TEST(TiffLzw, MatchesThePlainRulesOnDamagedStreams) {
     ASSERT_EQ(got, want) << "seed " << seed;
     if (seed < 2) {
       EXPECT_EQ(got, plain);
+    }
+  }
+}
+
+// Streams of codes written at the widths the table reaches: literals, strings in the table, the code
+// being defined, codes past it, clears after the first code or in a row, and tables that fill up; each
+// decoded into outputs cut at varied lengths, some in the middle of a string.
+TEST(TiffLzw, MatchesThePlainRulesOnArbitraryCodes) {
+  for (uint32_t seed = 0; seed < 48; ++seed) {
+    const bool old = seed & 1;
+    std::vector<uint32_t> r = Samples(30000, 1000, seed + 100);
+    size_t k = 0;
+    auto pick = [&](uint32_t limit) { return r[k++ % r.size()] % limit; };
+    cBitWriter w(old);
+    uint32_t next = 258;
+    int width = 9;
+    bool started = false;
+    // Streams that begin 0 then odd must be in the old order to be read as such.
+    w.Put(256, 9);
+    const uint32_t clearEvery = seed % 3 == 0 ? 5000 : 300 + seed * 40;
+    for (int i = 0; i < 9000; ++i) {
+      uint32_t kind = pick(1000), code;
+      if (kind < 5 || (started && pick(clearEvery) == 0)) code = 256;
+      else if (kind < 400) code = pick(256);
+      else if (kind < 850) code = started && next > 258 ? 258 + pick(next - 258) : pick(256);
+      else if (kind < 997) code = next;
+      else code = std::min<uint32_t>(next + 1 + pick(40), (1u << width) - 1);
+      if (code == 257) code = 65;
+      w.Put(code, width);
+      if (code == 256) {
+        next = 258;
+        width = 9;
+        started = false;
+        continue;
+      }
+      if (!started) {
+        started = true;
+        continue;
+      }
+      if (next < 4096) {
+        ++next;
+        uint32_t late = old ? 1 : 0;
+        if (width < 12 && (next == 511 + late || next == 1023 + late || next == 2047 + late)) ++width;
+      }
+    }
+    std::vector<uint8_t> code = w.Finish();
+    for (size_t wanted : {size_t(1), size_t(17), size_t(4099), size_t(65536) + seed * 997}) {
+      std::vector<uint8_t> want = PlainLzw(code, wanted);
+      want.resize(wanted, 0);
+      std::vector<uint8_t> got(wanted, 0xEE);
+      TiffDecodeLzw(got.data(), code.data(), got.size(), code.size());
+      ASSERT_EQ(got, want) << "seed " << seed << " wanted " << wanted;
     }
   }
 }

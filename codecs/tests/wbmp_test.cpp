@@ -66,22 +66,21 @@ TEST_F(WbmpTest, ReadsMultiByteIntegers) {
 }
 
 TEST_F(WbmpTest, ShortFilesAndBadHeaders) {
-  // Rows cut short still load; the missing bytes are black.
-  std::vector<uint8_t> file = tools::BuildWbmp(12, 3, std::vector<uint8_t>(36, 1));
-  file.resize(file.size() - 3);
-  ASSERT_TRUE(Load(file));
-  EXPECT_EQ(std::vector<uint8_t>(image_.pixels, image_.pixels + 6), std::vector<uint8_t>({0xFF, 0xF0, 0xFF, 0, 0, 0}));
+  // Bytes after the last row are ignored.
+  std::vector<uint8_t> trailing = tools::BuildWbmp(12, 3, std::vector<uint8_t>(36, 1));
+  trailing.push_back(0x55);
+  ASSERT_TRUE(Load(trailing));
+  EXPECT_EQ(std::vector<uint8_t>(image_.pixels, image_.pixels + 6), std::vector<uint8_t>({0xFF, 0xF0, 0xFF, 0xF0, 0xFF, 0xF0}));
 
-  // A header claiming a million rows with no data loads at once, without a read per missing row.
+  std::vector<uint8_t> cut = tools::BuildWbmp(12, 3, std::vector<uint8_t>(36, 1));
+  cut.resize(cut.size() - 1);
+  // 18 bytes declaring 7 x 268,320,659 pixels: within the size limit, but refused before the rows are allocated.
   std::vector<uint8_t> tall;
   tools::AppendWbmpInt(tall, 0);
   tools::AppendWbmpInt(tall, 0);
-  tools::AppendWbmpInt(tall, 8);
-  tools::AppendWbmpInt(tall, 1u << 20);
-  ASSERT_TRUE(Load(tall));
-  EXPECT_EQ(image_.byteSize, 1u << 20);
-  EXPECT_EQ(image_.pixels[(1u << 20) - 1], 0);
-
+  tools::AppendWbmpInt(tall, 7);
+  tools::AppendWbmpInt(tall, 268320659);
+  while (tall.size() < 18) tall.push_back(0xAA);
   std::vector<uint8_t> hostile;  // 1 pixel wide, 2^31 rows: 2 GB of rows though only 256 MB of bits
   tools::AppendWbmpInt(hostile, 0);
   tools::AppendWbmpInt(hostile, 0);
@@ -97,6 +96,8 @@ TEST_F(WbmpTest, ShortFilesAndBadHeaders) {
       {"height 0", tools::BuildWbmp(4, 0, {}), 0, 0},
       {"empty file", {}, 0, 0},
       {"rows over the size limit", hostile, 1, 1u << 31},
+      {"last row one byte short", cut, 12, 3},
+      {"rows far past the end of the file", tall, 7, 268320659},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Load(c.bytes)) << c.name;

@@ -41,6 +41,7 @@ void GraphicsTest::TearDown() {
   UnregisterClassA(kClassName, PlatformInstance());
   D3D9TestEnableCallLog(false);
   D3D9TestSetStrictReset(false);
+  D3D9TestRefuseTextureFormats(D3DFMT_UNKNOWN);
   PlatformUseFakeTime(false);
 }
 

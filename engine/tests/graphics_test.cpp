@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -415,9 +416,6 @@ TEST_F(GraphicsTest, ColouredPrimitivesAndCirclePointBatches) {
   graphics_->FillRectLines(9, 8, 5, 5, 0xFFFFFFFF);
   EXPECT_EQ(CountCalls("DrawPrimitiveUP(2,1,20)"), 4);
   D3D9TestClearCallLog();
-  graphics_->DrawRectOutline(10, 10, 2, 2);
-  EXPECT_EQ(CountCalls("DrawPrimitiveUP(2,4,20)"), 1);
-  D3D9TestClearCallLog();
   graphics_->DrawLines(nullptr, 3, 0xFFFFFFFF);
   EXPECT_EQ(D3D9TestCallCount(), 0u);
   D3D9TestEnableCallLog(false);
@@ -431,17 +429,182 @@ TEST_F(GraphicsTest, ColouredPrimitivesAndCirclePointBatches) {
   EXPECT_EQ(p[size_t(35) * kWidth + 25] & 0xFFFFFF, 0u);
 }
 
+TEST_F(GraphicsTest, RectOutlineDrawsItsFourEdgesInOneListWhicheverCornersItIsGiven) {
+  std::vector<uint32_t> frames[2];
+  const int corners[2][4] = {{2, 2, 10, 10}, {10, 10, 2, 2}};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(graphics_->BeginFrame(0xFF000000));
+    graphics_->device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    D3D9TestEnableCallLog(true);
+    D3D9TestClearCallLog();
+    graphics_->DrawRectOutline(corners[i][0], corners[i][1], corners[i][2], corners[i][3]);
+    D3D9TestEnableCallLog(false);
+    EXPECT_EQ(CountCalls("DrawPrimitiveUP("), 1);
+    EXPECT_EQ(CountCalls("DrawPrimitiveUP(2,4,20)"), 1);
+    frames[i] = Pixels();
+    graphics_->EndFrame();
+  }
+  EXPECT_EQ(frames[0], frames[1]);
+  auto at = [&](int x, int y) { return frames[0][size_t(y) * kWidth + size_t(x)]; };
+  // Every edge between the corners is drawn in 0xC0C0C0C0; nothing inside or around the rectangle is.
+  for (int k = 3; k <= 9; ++k) {
+    EXPECT_EQ(at(k, 2), 0xC0C0C0C0u) << "top " << k;
+    EXPECT_EQ(at(k, 10), 0xC0C0C0C0u) << "bottom " << k;
+    EXPECT_EQ(at(2, k), 0xC0C0C0C0u) << "left " << k;
+    EXPECT_EQ(at(10, k), 0xC0C0C0C0u) << "right " << k;
+  }
+  for (int y = 0; y < 14; ++y) {
+    for (int x = 0; x < 14; ++x) {
+      const bool edge = (x >= 2 && x <= 10 && (y == 2 || y == 10)) || (y >= 2 && y <= 10 && (x == 2 || x == 10));
+      if (!edge) EXPECT_EQ(at(x, y) & 0xFFFFFF, 0u) << x << ", " << y;
+    }
+  }
+}
+
+// The pixels a circle's points land on, drawn black on white.
+std::set<std::pair<int, int>> CirclePixels(const std::vector<uint32_t>& frame, int width) {
+  std::set<std::pair<int, int>> lit;
+  for (size_t i = 0; i < frame.size(); ++i) {
+    if ((frame[i] & 0xFFFFFF) != 0xFFFFFF) lit.insert({int(i % size_t(width)), int(i / size_t(width))});
+  }
+  return lit;
+}
+
+TEST_F(GraphicsTest, CirclePointsLandOnTheCircle) {
+  // Small circles worked out by hand, as offsets from the centre.
+  struct Small {
+    int radius;
+    std::set<std::pair<int, int>> offsets;
+  } smalls[] = {
+      {0, {{0, 0}}},
+      {1, {{0, 1}, {0, -1}, {1, 0}, {-1, 0}}},
+      {2, {{0, 2}, {1, 2}, {-1, 2}, {0, -2}, {1, -2}, {-1, -2}, {2, 1}, {2, 0}, {2, -1}, {-2, 1}, {-2, 0}, {-2, -1}}},
+  };
+  for (const Small& c : smalls) {
+    ASSERT_TRUE(graphics_->BeginFrame(0xFFFFFFFF));
+    graphics_->device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    graphics_->DrawCirclePoints(c.radius, 80, 60);
+    const std::set<std::pair<int, int>> lit = CirclePixels(Pixels(), kWidth);
+    graphics_->EndFrame();
+    std::set<std::pair<int, int>> want;
+    for (const auto& o : c.offsets) want.insert({80 + o.first, 60 + o.second});
+    EXPECT_EQ(lit, want) << c.radius;
+  }
+
+  // A larger one: every point lies within half a pixel or so of the circle, and the circle has no gaps.
+  const int r = 40, cx = 70, cy = 58;
+  ASSERT_TRUE(graphics_->BeginFrame(0xFFFFFFFF));
+  graphics_->device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  graphics_->DrawCirclePoints(r, cx, cy);
+  const std::set<std::pair<int, int>> lit = CirclePixels(Pixels(), kWidth);
+  graphics_->EndFrame();
+  ASSERT_FALSE(lit.empty());
+  for (const auto& p : lit) {
+    const double d = std::hypot(p.first - cx, p.second - cy);
+    EXPECT_LT(std::fabs(d - r), 0.75) << p.first << ", " << p.second;
+    EXPECT_TRUE(lit.count({2 * cx - p.first, p.second}) && lit.count({p.first, 2 * cy - p.second}))
+        << "not symmetric at " << p.first << ", " << p.second;
+  }
+  for (int degree = 0; degree < 360; ++degree) {
+    const double a = degree * D3DX_PI / 180.0;
+    const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+    bool near = false;
+    for (const auto& p : lit) near = near || std::hypot(p.first - x, p.second - y) <= 1.0;
+    EXPECT_TRUE(near) << degree << " degrees";
+  }
+}
+
 TEST_F(GraphicsTest, NestedSpriteBatchesBeginAndEndOnce) {
   ASSERT_TRUE(graphics_->BeginFrame(0xFF000000));
+  // The lighting flag follows the device's state as each batch ends, whatever it held before.
+  for (DWORD lighting : {FALSE, TRUE}) {
+    SCOPED_TRACE(lighting);
+    graphics_->device->SetRenderState(D3DRS_LIGHTING, lighting);
+    graphics_->lightingEnabled = !lighting;
+    EXPECT_TRUE(graphics_->BeginSprite());
+    EXPECT_TRUE(graphics_->BeginSprite());
+    EXPECT_EQ(graphics_->spriteNesting, 2);
+    EXPECT_TRUE(graphics_->EndSprite());
+    EXPECT_EQ(graphics_->spriteNesting, 1);
+    EXPECT_TRUE(graphics_->EndSprite());
+    EXPECT_EQ(graphics_->spriteNesting, 0);
+    EXPECT_EQ(graphics_->lightingEnabled, lighting == TRUE);
+  }
+  graphics_->EndFrame();
+}
+
+TEST_F(GraphicsTest, ASpriteBatchThatCannotBeginLeavesTheCountAsItWas) {
+  ASSERT_TRUE(graphics_->BeginFrame(0xFF000000));
+  // A batch begun behind the graphics object's back makes the next begin fail.
+  ASSERT_EQ(graphics_->sprite->Begin(0), D3D_OK);
+  EXPECT_FALSE(graphics_->BeginSprite());
+  EXPECT_EQ(graphics_->spriteNesting, 0);
+  ASSERT_EQ(graphics_->sprite->End(), D3D_OK);
   EXPECT_TRUE(graphics_->BeginSprite());
-  EXPECT_TRUE(graphics_->BeginSprite());
-  EXPECT_EQ(graphics_->spriteNesting, 2);
-  EXPECT_TRUE(graphics_->EndSprite());
   EXPECT_EQ(graphics_->spriteNesting, 1);
   EXPECT_TRUE(graphics_->EndSprite());
   EXPECT_EQ(graphics_->spriteNesting, 0);
-  EXPECT_TRUE(graphics_->lightingEnabled);
   graphics_->EndFrame();
+}
+
+TEST_F(GraphicsTest, AQuadInsideASpriteBatchLandsAboveTheSpritesBeforeIt) {
+  cTexture* red = MakeTexture(1, 1, {0xFFFF0000});
+  cTexture* green = MakeTexture(1, 1, {0xFF00FF00});
+  ASSERT_TRUE(graphics_->BeginFrame(0xFF000000));
+  ASSERT_TRUE(graphics_->BeginSprite());
+  // The 1 x 1 red texture stretched over (20, 20)-(28, 28).
+  D3DXMATRIX scale, move, place;
+  D3DXMatrixScaling(&scale, 8, 8, 1);
+  D3DXMatrixTranslation(&move, 20, 20, 0);
+  D3DXMatrixMultiply(&place, &scale, &move);
+  graphics_->sprite->SetTransform(&place);
+  ASSERT_EQ(graphics_->sprite->Draw(red->deviceTexture, nullptr, nullptr, nullptr, 0xFFFFFFFF), D3D_OK);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  graphics_->sprite->SetTransform(&identity);
+  graphics_->DrawTexture(green, 23, 23, 25, 25, 0xFFFFFFFF);  // over the middle of the sprite
+  ASSERT_TRUE(graphics_->EndSprite());
+  const std::vector<uint32_t> p = Pixels();
+  graphics_->EndFrame();
+  EXPECT_TRUE(ColourNear(p[size_t(24) * kWidth + 24], 0xFF00FF00, 2));
+  EXPECT_TRUE(ColourNear(p[size_t(21) * kWidth + 21], 0xFFFF0000, 2));
+}
+
+TEST_F(GraphicsTest, PointSpriteCallsSetTheirStates) {
+  auto bits = [](float f) {
+    DWORD d;
+    std::memcpy(&d, &f, 4);
+    return std::to_string(d);
+  };
+  auto state = [](int which, const std::string& value) {
+    return "SetRenderState(" + std::to_string(which) + "," + value + ")";
+  };
+  D3D9TestEnableCallLog(true);
+  D3D9TestClearCallLog();
+  graphics_->SetPointSpriteParams(4.0f, 1.0f, 64.0f, 0.5f, 0.25f, 2.0f);
+  EXPECT_EQ(D3D9TestCallLog(), (std::vector<std::string>{
+                                   state(D3DRS_POINTSIZE, bits(4.0f)), state(D3DRS_POINTSIZE_MIN, bits(1.0f)),
+                                   state(D3DRS_POINTSIZE_MAX, bits(64.0f)), state(D3DRS_POINTSCALE_A, bits(0.5f)),
+                                   state(D3DRS_POINTSCALE_B, bits(0.25f)), state(D3DRS_POINTSCALE_C, bits(2.0f))}));
+  D3D9TestClearCallLog();
+  graphics_->SetPointSize(3.0f, 2.0f, 9.0f);
+  EXPECT_EQ(D3D9TestCallLog(), (std::vector<std::string>{state(D3DRS_POINTSIZE, bits(3.0f)),
+                                                         state(D3DRS_POINTSIZE_MIN, bits(2.0f)),
+                                                         state(D3DRS_POINTSIZE_MAX, bits(9.0f))}));
+  D3D9TestClearCallLog();
+  graphics_->EnablePointSprites();
+  EXPECT_EQ(D3D9TestCallLog(), (std::vector<std::string>{state(D3DRS_POINTSPRITEENABLE, "1"),
+                                                         state(D3DRS_POINTSCALEENABLE, "0"),
+                                                         state(D3DRS_LIGHTING, "0")}));
+  // Lighting comes back as the flag says, not as it was before the sprites.
+  for (bool lighting : {true, false}) {
+    graphics_->lightingEnabled = lighting;
+    D3D9TestClearCallLog();
+    graphics_->DisablePointSprites();
+    EXPECT_EQ(D3D9TestCallLog(), (std::vector<std::string>{state(D3DRS_POINTSPRITEENABLE, "0"),
+                                                           state(D3DRS_POINTSCALEENABLE, "0"),
+                                                           state(D3DRS_LIGHTING, lighting ? "1" : "0")}));
+  }
 }
 
 TEST_F(GraphicsTest, SavedStatesComeBackAndFramesEndWithoutAManager) {

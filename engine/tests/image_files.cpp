@@ -54,19 +54,24 @@ std::vector<uint8_t> MakeIcon(uint16_t type, int width, int height, int bitsPerP
     }
     bitmap.insert(bitmap.end(), row.begin(), row.end());
   }
+  return MakeIconOf(type, uint8_t(width), uint8_t(height), uint16_t(bitsPerPixel), bitmap);
+}
+
+std::vector<uint8_t> MakeIconOf(uint16_t type, uint8_t width, uint8_t height, uint16_t bitsPerPixel,
+                                const std::vector<uint8_t>& data) {
   std::vector<uint8_t> out;
   Put16(out, 0);
   Put16(out, type);
   Put16(out, 1);
-  out.push_back(uint8_t(width));
-  out.push_back(uint8_t(height));
+  out.push_back(width);
+  out.push_back(height);
   out.push_back(0);
   out.push_back(0);
   Put16(out, type == 2 ? 0 : 1);
-  Put16(out, type == 2 ? 0 : uint32_t(bitsPerPixel));
-  Put32(out, uint32_t(bitmap.size()));
+  Put16(out, type == 2 ? 0 : bitsPerPixel);
+  Put32(out, uint32_t(data.size()));
   Put32(out, 22);
-  out.insert(out.end(), bitmap.begin(), bitmap.end());
+  out.insert(out.end(), data.begin(), data.end());
   return out;
 }
 

@@ -2,10 +2,12 @@
 // animation stepped by a controllable clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "codecs/gif.h"
+#include "codecs/png.h"
 #include "engine/tests/graphics_fixture.h"
 #include "engine/tests/image_files.h"
 #include "tools/gif_writer.h"
@@ -99,6 +101,50 @@ TEST_F(GraphicsTest, UploadsWriteEachFormatsPixels) {
   EXPECT_EQ(p[0], 0xFF112131u);
   EXPECT_EQ(p[1], 0xFF122232u);
 
+  // PCX packed indices of 1, 2 and 4 bits, most significant bits first: 1 bit is black and white, 2 and 4
+  // bits take the header's colour map.
+  for (int bits : {1, 2, 4}) {
+    SCOPED_TRACE(bits);
+    tools::PcxLayout packed;
+    packed.bitsPerPlane = bits;
+    packed.xmax = 7;
+    packed.bytesPerLine = bits == 4 ? 4 : 2;
+    for (int i = 0; i < 16; ++i) packed.colourMap.insert(packed.colourMap.end(), {uint8_t(0x10 + i), uint8_t(0x40 + i), uint8_t(0x80 + i)});
+    const int values = 1 << bits;
+    packed.scanLines.assign(size_t(packed.bytesPerLine), 0);
+    for (int x = 0; x < 8; ++x) {
+      const int index = (x * 3 + 1) % values, bit = x * bits;
+      packed.scanLines[size_t(bit / 8)] |= uint8_t(index << (8 - bits - bit % 8));
+    }
+    cTexture packedTexture;
+    ASSERT_TRUE(packedTexture.LoadFromFile(graphics_, Write("packed.pcx", tools::BuildPcx(packed)).c_str(),
+                                           D3DFMT_UNKNOWN, 0));
+    p = TexturePixels(&packedTexture);
+    ASSERT_EQ(p.size(), 8u);
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t index = uint32_t((x * 3 + 1) % values);
+      const uint32_t want = bits == 1 ? (index ? 0xFFFFFFFFu : 0xFF000000u)
+                                      : 0xFF000000u | (0x10 + index) << 16 | (0x40 + index) << 8 | (0x80 + index);
+      EXPECT_EQ(p[size_t(x)], want) << x;
+    }
+  }
+
+  // GIF: an index at or past the entries of the frame's palette is transparent black.
+  tools::GifFileLayout shortPalette;
+  shortPalette.width = 4;
+  shortPalette.height = 1;
+  tools::GifFrameLayout indices;
+  indices.width = 4;
+  indices.localPalette = {10, 20, 30, 40, 50, 60};  // two entries
+  indices.pixels = {0, 1, 2, 3};
+  indices.lzw.minCodeSize = 2;
+  shortPalette.frames = {indices};
+  cTexture shortTexture;
+  ASSERT_TRUE(shortTexture.LoadFromFile(graphics_, Write("short.gif", tools::BuildGif(shortPalette)).c_str(),
+                                        D3DFMT_UNKNOWN, 0));
+  p = TexturePixels(&shortTexture);
+  EXPECT_EQ(p, (std::vector<uint32_t>{0xFF0A141Eu, 0xFF28323Cu, 0, 0}));
+
   // WBMP: 1 is white, 0 black.
   cTexture wbmp;
   ASSERT_TRUE(wbmp.LoadFromFile(graphics_, Write("t.wbmp", tools::BuildWbmp(10, 1, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1}))
@@ -122,6 +168,31 @@ TEST_F(GraphicsTest, IconMaskClearsAlphaAndRowsReadFromTheirOwnStart) {
   EXPECT_EQ(p[2], 0xFF708090u);
   EXPECT_EQ(p[3], 0xFFA0B0C0u);
 
+  // 24-bit colour: opaque, each pixel from its own three bytes, rows 8 bytes apart (6 padded to 8).
+  cTexture deep;
+  ASSERT_TRUE(deep.LoadFromFile(graphics_, Write("d.ico", MakeIcon(1, 2, 2, 24, colours, {0, 0, 0, 0})).c_str(),
+                                D3DFMT_UNKNOWN, 0));
+  EXPECT_EQ(TexturePixels(&deep), (std::vector<uint32_t>{0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0}));
+
+  // A PNG entry: R, G, B, A bytes become ARGB pixels, alpha kept.
+  const BYTE bgra[] = {0x30, 0x20, 0x10, 0x80, 0x60, 0x50, 0x40, 0xFF, 0x90, 0x80, 0x70, 0x00};
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = 3;
+  header.biHeight = 1;
+  header.biBitCount = 32;
+  const std::string pngPath = PathOf("entry.png");
+  ASSERT_TRUE(SavePng(pngPath.c_str(), &header, bgra, 12));
+  std::vector<uint8_t> png;
+  if (std::FILE* f = std::fopen(pngPath.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) png.push_back(uint8_t(c));
+    std::fclose(f);
+  }
+  ASSERT_FALSE(png.empty());
+  cTexture pngIcon;
+  ASSERT_TRUE(pngIcon.LoadFromFile(graphics_, Write("p.ico", MakeIconOf(1, 0, 0, 32, png)).c_str(), D3DFMT_UNKNOWN, 0));
+  EXPECT_EQ(TexturePixels(&pngIcon), (std::vector<uint32_t>{0x80102030, 0xFF405060, 0x00708090}));
+
   // 1-bit, 16 wide: colour rows of 2 bytes padded to 4.
   std::vector<uint32_t> indices(32, 0);
   for (int x = 0; x < 16; x += 2) indices[size_t(x)] = 1;  // row 0: 1010...
@@ -132,6 +203,25 @@ TEST_F(GraphicsTest, IconMaskClearsAlphaAndRowsReadFromTheirOwnStart) {
       D3DFMT_UNKNOWN, 0));
   p = TexturePixels(&mono);
   for (size_t i = 0; i < 32; ++i) EXPECT_EQ(p[i], indices[i] ? 0xFF302010u : 0xFF000000u) << i;
+}
+
+TEST_F(GraphicsTest, UploadsFallBackToX8R8G8B8AndFailWithoutEither) {
+  const std::string path = Write("fallback.tif", MakeTiff(2, 1, {0x102030, 0x405060}));
+  D3D9TestRefuseTextureFormats(D3DFMT_A8R8G8B8);
+  cTexture texture;
+  ASSERT_TRUE(texture.LoadFromFile(graphics_, path.c_str(), D3DFMT_UNKNOWN, 0));
+  EXPECT_EQ(texture.format, D3DFMT_X8R8G8B8);
+  const std::vector<uint32_t> p = TexturePixels(&texture);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0] & 0xFFFFFF, 0x102030u);
+  EXPECT_EQ(p[1] & 0xFFFFFF, 0x405060u);
+
+  D3D9TestRefuseTextureFormats(D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8);
+  cTexture none;
+  EXPECT_FALSE(none.LoadFromFile(graphics_, path.c_str(), D3DFMT_UNKNOWN, 0));
+  EXPECT_EQ(none.deviceTexture, nullptr);
+  EXPECT_EQ(none.width, 0u);
+  D3D9TestRefuseTextureFormats(D3DFMT_UNKNOWN);
 }
 
 TEST_F(GraphicsTest, DamagedFilesLeaveTheTextureEmpty) {

@@ -23,7 +23,8 @@ TEST(ModelViewCamera, StartsTwoUnitsBehindTheOrigin) {
   EXPECT_EQ(camera.kind, kReceiverInput);
   EXPECT_FALSE(camera.dirty);
   EXPECT_FLOAT_EQ(camera.radius, 2.0f);
-  const sMatrix expected = BuildLookAtMatrix({0, 0, -2}, {0, 0, 0}, {0, 1, 0});
+  // Looking down +z from (0, 0, -2) with y up: the axes stay as they are and the origin lies 2 ahead.
+  const sMatrix expected = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 2, 1}}};
   ExpectMatrixNear(camera.UpdateViewMatrix(), expected, 0.0f);
   camera.dirty = true;  // rebuilding from the trackball gives the same view
   ExpectMatrixNear(camera.UpdateViewMatrix(), expected);
@@ -154,9 +155,13 @@ TEST(ModelViewCamera, LeftDragTurnsTheViewThroughTheTrackBall) {
   EXPECT_TRUE(Send(camera, WM_MOUSEMOVE, MK_LBUTTON, 640, 240));
   EXPECT_TRUE(Send(camera, WM_LBUTTONUP, 0, 640, 240));
   EXPECT_FALSE(camera.trackball.dragging);
-  camera.UpdateViewMatrix();
-  EXPECT_NEAR(camera.eye.z, 0.0f, 1e-4f);
-  EXPECT_NEAR(std::fabs(camera.eye.x), 2.0f, 1e-4f);
+  // From the centre (sphere point (0, 0, 1)) to the right edge ((-1, 0, 0), x mirrored): a turn of -90 degrees
+  // about y, whose inverse carries the view's forward axis onto +x, so the eye goes to (-2, 0, 0), looking
+  // along +x with y still up.
+  ExpectSameRotation(camera.trackball.currentQuaternion, {0, -std::sqrt(0.5f), 0, std::sqrt(0.5f)});
+  const sMatrix expected = {{{0, 0, 1, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 2, 1}}};
+  ExpectMatrixNear(camera.UpdateViewMatrix(), expected, 1e-5f);
+  ExpectVectorNear(camera.eye, {-2, 0, 0}, 1e-5f);
   EXPECT_FALSE(Send(camera, WM_LBUTTONDBLCLK, 0, 1, 1));
   EXPECT_FALSE(Send(camera, WM_KEYDOWN, VK_LEFT, 0, 0));
 }

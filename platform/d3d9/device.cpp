@@ -297,6 +297,10 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
   NoteCall("CreateTexture", {(long long)width, (long long)height, (long long)levels, (long long)usage,
                              (long long)format, (long long)pool});
   if (levels != 1) NoteLimited("textures with more than one level");
+  if (TextureFormatRefused(format)) {
+    if (texture) *texture = nullptr;
+    return D3DERR_NOTAVAILABLE;
+  }
   return HandOut<Texture>(texture, shared,
                           [&](Texture** t) { return Texture::Create(this, width, height, usage, format, pool, t); });
 }

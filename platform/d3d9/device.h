@@ -460,6 +460,7 @@ void NoteLimited(const char* what);
 void NoteCall(const char* name, std::initializer_list<long long> args = {});
 void NoteGlStateCalls(uint64_t n);
 bool StrictReset();
+bool TextureFormatRefused(D3DFORMAT format);
 
 Device* FromInterface(IDirect3DDevice9* device);  // null for a device not made here
 Texture* FromInterface(IDirect3DBaseTexture9* texture);

@@ -20,6 +20,7 @@ struct Seams {
   std::vector<std::string> log;
   std::atomic<uint64_t> gl_state_calls{0};
   std::atomic<bool> strict_reset{false};
+  std::atomic<int> refused_formats[2] = {D3DFMT_UNKNOWN, D3DFMT_UNKNOWN};
   std::set<std::string> limited;
 };
 
@@ -50,6 +51,14 @@ void NoteCall(const char* name, std::initializer_list<long long> args) {
 void NoteGlStateCalls(uint64_t n) { seams().gl_state_calls += n; }
 
 bool StrictReset() { return seams().strict_reset; }
+
+bool TextureFormatRefused(D3DFORMAT format) {
+  if (format == D3DFMT_UNKNOWN) return false;
+  for (const auto& refused : seams().refused_formats) {
+    if (refused == int(format)) return true;
+  }
+  return false;
+}
 
 void NoteLimited(const char* what) {
   Seams& s = seams();
@@ -101,4 +110,9 @@ void D3D9TestSetStrictReset(bool on) { zd3d::seams().strict_reset = on; }
 UINT D3D9TestDefaultPoolCount(IDirect3DDevice9* device) {
   zd3d::Device* d = device ? zd3d::FromInterface(device) : nullptr;
   return d ? d->default_pool_count() : 0;
+}
+
+void D3D9TestRefuseTextureFormats(D3DFORMAT format, D3DFORMAT other) {
+  zd3d::seams().refused_formats[0] = int(format);
+  zd3d::seams().refused_formats[1] = int(other);
 }
