@@ -5,6 +5,7 @@
 #include <new>
 #include <strings.h>
 
+#include "models/scene/collada_dae.h"
 #include "models/scene/model.h"
 #include "models/scene/model/ply.h"
 #include "models/scene/model/stl.h"
@@ -20,6 +21,7 @@ cModel* NewLoader() {
 }  // namespace
 
 const sSceneModelFormat g_sceneModelFormats[] = {
+    {"dae", NewLoader<COLLADA::cModelDAE>},
     {"ply", NewLoader<MODEL::cModelPLY>},
     {"stl", NewLoader<MODEL::cModelSTL>},
     {"ter", NewLoader<MODEL::cTerragen>},
