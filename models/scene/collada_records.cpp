@@ -14,13 +14,6 @@ void sArray::Release() {
   names.clear();
 }
 
-float sArray::Value(int64_t index, float outside) const {
-  if (!Holds(index)) return outside;
-  if (kind == kFloatArray) return size_t(index) < floats.size() ? floats[size_t(index)] : 0.0f;
-  if (kind == kIntArray) return size_t(index) < ints.size() ? float(ints[size_t(index)]) : 0.0f;
-  return 0.0f;
-}
-
 const std::string& sArray::Name(int64_t index) const {
   static const std::string kEmpty;
   if (kind != kNameArray || !Holds(index) || size_t(index) >= names.size()) return kEmpty;
@@ -128,25 +121,18 @@ float ScanFloat(const char** text) {
 }
 
 int32_t ScanInt(const char** text) {
-  const char* start = *text;
-  bool negative = false;
-  if (*start == '+' || *start == '-') {
-    negative = *start == '-';
-    ++start;
+  const char* p = *text;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  if (*p < '0' || *p > '9') return 0;
+  // Digits past the 32-bit range only keep the value pinned at its limit.
+  int64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (value <= int64_t(INT32_MAX) + 1) value = value * 10 + (*p - '0');
   }
-  const char* last = start;
-  while (*last >= '0' && *last <= '9') ++last;
-  if (last == start) return 0;
-  *text = last;
-  uint64_t value = 0;
-  for (const char* p = start; p < last; ++p) {
-    value = value * 10 + uint64_t(*p - '0');
-    if (value > uint64_t(INT32_MAX) + 1) {
-      value = uint64_t(INT32_MAX) + 1;
-    }
-  }
-  if (negative) return value >= uint64_t(INT32_MAX) + 1 ? INT32_MIN : -int32_t(value);
-  return value > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(value);
+  *text = p;
+  if (negative) return value > int64_t(INT32_MAX) ? INT32_MIN : int32_t(-value);
+  return value > int64_t(INT32_MAX) ? INT32_MAX : int32_t(value);
 }
 
 }  // namespace COLLADA

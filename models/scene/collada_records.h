@@ -63,7 +63,12 @@ struct sArray {
   void Release();
   bool Holds(int64_t index) const { return index >= 0 && index < count; }
   // Element index as a float; outside when the index lies outside the array.
-  float Value(int64_t index, float outside) const;
+  float Value(int64_t index, float outside) const {
+    if (!Holds(index)) return outside;
+    if (kind == kFloatArray) return size_t(index) < floats.size() ? floats[size_t(index)] : 0.0f;
+    if (kind == kIntArray) return size_t(index) < ints.size() ? float(ints[size_t(index)]) : 0.0f;
+    return 0.0f;
+  }
   const std::string& Name(int64_t index) const;
 
   int32_t kind;

@@ -605,6 +605,7 @@ TEST_F(ColladaTest, DamagedAndHostileDocuments) {
                                                     Geometry("g", triangle).find("count=\"12\""), 10, "count=\"536870912\""))),
        true},
       {"truncated", full.substr(0, full.size() / 2), true},
+      {"mismatched end tags after the geometry", Document(good + "<library_nodes><node></nodes></library_nodes>"), true},
       {"unclosed elements", "<COLLADA>" + good.substr(0, good.size() - 40) + "<library_visual_scenes><node>", true},
       {"deep nodes", Document(good + "<library_visual_scenes><visual_scene>" + deepNodes + "</visual_scene></library_visual_scenes>"), true},
       {"deep animations", Document(good + "<library_animations>" + deepAnimations + "</library_animations>"), true},
@@ -654,4 +655,112 @@ TEST_F(ColladaTest, HostileDocumentsLoadWhatTheyCan) {
                                     scene)));
   EXPECT_EQ(model_->animationCount, 0);
   ExpectPositions(Child(model_->root, 0)->meshes[0], {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}});
+}
+
+namespace {
+
+// A loader whose XML reader stands on the first element of text.
+struct ReaderOn {
+  explicit ReaderOn(const std::string& xml) : text("<test>" + xml + "</test>") {
+    loader.reader = std::make_unique<COLLADA::cXmlReader>();
+    loader.reader->OpenMemory(text.data(), text.size());
+    loader.reader->Read();
+    while (loader.reader->Read() && loader.reader->NodeType() != COLLADA::kXmlElement) {
+    }
+  }
+  std::string text;
+  cModelDAE loader;
+};
+
+}  // namespace
+
+TEST(ColladaReaders, SourcesSamplersAndInputs) {
+  {
+    ReaderOn on("<source id=\"s\"><float_array id=\"a\" count=\"4\"> 1 2.5\n-3e1</float_array>"
+                "<float_array id=\"b\" count=\"1\">9</float_array><technique_common>"
+                "<accessor source=\"#a\" count=\"4\" stride=\"0\"><param name=\"X\"/><param/></accessor>"
+                "</technique_common></source><after/>");
+    COLLADA::sSource source;
+    on.loader.ReadSource(&source);
+    ASSERT_NE(source.array, nullptr);
+    EXPECT_EQ(source.array->id, "a");
+    const float expected[] = {1, 2.5f, -30, 0};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(source.array->Value(i, -1), expected[i]);
+    EXPECT_FLOAT_EQ(source.array->Value(4, -1), -1);
+    ASSERT_EQ(source.accessors.size(), 1u);
+    EXPECT_EQ(source.accessors[0].stride, 1);
+    EXPECT_EQ(source.accessors[0].source, "a");
+    EXPECT_EQ(source.accessors[0].params, (std::vector<std::string>{"X", ""}));
+    ASSERT_TRUE(on.loader.reader->Read());
+    EXPECT_STREQ(on.loader.reader->NodeName(), "after");  // the source's end was the last node read
+  }
+  {
+    ReaderOn on("<source><name_array count=\"2\">j0 j1</name_array></source>");
+    COLLADA::sSource source;
+    on.loader.ReadSource(&source);
+    EXPECT_EQ(COLLADA::GetSourceName(&source, 1), "j1");
+    EXPECT_EQ(COLLADA::GetSourceName(&source, 2), "");
+    EXPECT_EQ(COLLADA::GetSourceName(nullptr, 0), "");
+  }
+  {
+    ReaderOn on("<sampler id=\"s\"><input semantic=\"INPUT\" source=\"#t\" offset=\"2\" idx=\"5\"/><SAMPLER></SAMPLER>"
+                "<INPUT semantic=\"OUTPUT\" idx=\"3\" set=\"1\"/><input semantic=\"output\"/></sampler>");
+    COLLADA::sSampler sampler;
+    on.loader.ReadSampler(&sampler);
+    ASSERT_EQ(sampler.inputs.size(), 3u);  // a closing tag in capitals does not end it
+    EXPECT_EQ(sampler.inputs[0].semantic, COLLADA::kSemanticInput);
+    EXPECT_EQ(sampler.inputs[0].source, "t");
+    EXPECT_EQ(sampler.inputs[0].offset, 2);
+    EXPECT_EQ(sampler.inputs[1].offset, 3);
+    EXPECT_EQ(sampler.inputs[1].set, 1);
+    EXPECT_EQ(sampler.inputs[2].semantic, COLLADA::kSemanticUnknown);  // keywords keep their case
+  }
+  EXPECT_EQ(cModelDAE::ParseFilter("LINEAR_MIPMAP_LINEAR"), 0);
+  EXPECT_EQ(cModelDAE::ParseFilter("LINEAR"), 2);
+  EXPECT_EQ(cModelDAE::ParseAddressMode("WRAP"), 1);
+  EXPECT_EQ(cModelDAE::ParseAddressMode("MIRROR_ONCE"), 5);
+}
+
+TEST(ColladaRecords, NodeCopiesAndNumbers) {
+  COLLADA::sNode outer, top;
+  top.parent = &outer;
+  top.id = "top";
+  top.children.push_back(std::make_unique<COLLADA::sNode>());
+  COLLADA::sNode* middle = top.children.back().get();
+  middle->parent = &top;
+  middle->children.push_back(std::make_unique<COLLADA::sNode>());
+  middle->children.back()->parent = middle;
+  middle->children.back()->id = "leaf";
+  top.children.push_back(std::make_unique<COLLADA::sNode>());
+  top.children.back()->instanced = true;
+
+  COLLADA::sNode copy(top);
+  EXPECT_EQ(copy.parent, &outer);
+  ASSERT_EQ(copy.children.size(), 2u);
+  EXPECT_EQ(copy.children[0]->parent, &copy);
+  ASSERT_EQ(copy.children[0]->children.size(), 1u);
+  EXPECT_EQ(copy.children[0]->children[0]->parent, copy.children[0].get());
+  EXPECT_EQ(copy.children[0]->children[0]->id, "leaf");
+  copy = copy;
+  EXPECT_EQ(copy.children.size(), 2u);
+  COLLADA::sNode declared;
+  declared.CopyDeclared(top);
+  EXPECT_EQ(declared.children.size(), 1u);
+
+  struct Number {
+    const char* text;
+    float value;
+    size_t used;
+  } numbers[] = {{"2.5x", 2.5f, 3}, {"+4", 4, 2}, {"-0.5e1", -5, 6}, {"--1", 0, 0}, {"abc", 0, 0}, {"1e-60", 0, 5}};
+  for (const Number& n : numbers) {
+    const char* at = n.text;
+    EXPECT_FLOAT_EQ(COLLADA::ScanFloat(&at), n.value) << n.text;
+    EXPECT_EQ(size_t(at - n.text), n.used) << n.text;
+  }
+  const char* huge = "1e39";
+  EXPECT_TRUE(std::isinf(COLLADA::ScanFloat(&huge)));
+  const char* big = "99999999999 -77";
+  EXPECT_EQ(COLLADA::ScanInt(&big), INT32_MAX);
+  big = COLLADA::PassBlanks(big);
+  EXPECT_EQ(COLLADA::ScanInt(&big), -77);
 }
