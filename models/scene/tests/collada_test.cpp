@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -559,6 +560,13 @@ TEST_F(ColladaTest, DamagedAndHostileDocuments) {
   }
   laughs += "]>\n<COLLADA><asset><up_axis>&l9;</up_axis></asset>" + good +
             "<library_nodes><node id=\"&l9;\" name=\"&l9;\"/></library_nodes></COLLADA>";
+  std::string parameterLaughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE COLLADA [\n<!ENTITY % p0 \"<!ENTITY x 'lol'>\">\n";
+  for (int i = 1; i < 10; ++i) {
+    parameterLaughs += "<!ENTITY % p" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) parameterLaughs += "%p" + std::to_string(i - 1) + ";";
+    parameterLaughs += "\">\n";
+  }
+  parameterLaughs += "%p9;\n]>\n<COLLADA>" + good + "</COLLADA>";
   const std::string external = "<?xml version=\"1.0\"?>\n<!DOCTYPE COLLADA [<!ENTITY e SYSTEM \"file://" + secret +
                                "\">]>\n<COLLADA>" +
                                Geometries(Geometry("g", triangle, "&e;")) + "</COLLADA>";
@@ -597,6 +605,9 @@ TEST_F(ColladaTest, DamagedAndHostileDocuments) {
       {"not XML", "solid cube\nfacet normal 0 0 1\n", false},
       {"no geometry", Document("<library_effects/>"), false},
       {"billion laughs", laughs, true},
+      {"billion laughs through parameter entities", parameterLaughs, false},
+      {"external DTD", "<?xml version=\"1.0\"?>\n<!DOCTYPE COLLADA SYSTEM \"file://" + secret + "\">\n<COLLADA>" + good +
+                           "</COLLADA>", true},
       {"external entity", external, true},
       {"array count of 2^31", Document(Geometries(Geometry("g", triangle).replace(
                                   Geometry("g", triangle).find("count=\"12\""), 10, "count=\"2147483648\""))),
@@ -763,4 +774,60 @@ TEST(ColladaRecords, NodeCopiesAndNumbers) {
   EXPECT_EQ(COLLADA::ScanInt(&big), INT32_MAX);
   big = COLLADA::PassBlanks(big);
   EXPECT_EQ(COLLADA::ScanInt(&big), -77);
+}
+
+TEST_F(GraphicsTest, ColladaDocumentShowsItsGeometry) {
+  SaveImage("green.png", 2, 2, std::vector<uint32_t>(4, 0xFF00FF00), D3DXIFF_PNG);
+  // A textured quad facing the camera on -z, as one polygon of four vertices.
+  const std::string text = Document(
+      "<library_images><image id=\"img\"><init_from>green.png</init_from></image></library_images>"
+      "<library_effects><effect id=\"fx\"><profile_COMMON><technique sid=\"c\"><lambert>"
+      "<diffuse><texture texture=\"img\" texcoord=\"uv\"/></diffuse></lambert></technique></profile_COMMON>"
+      "</effect></library_effects>"
+      "<library_materials><material id=\"mat\"><instance_effect url=\"#fx\"/></material></library_materials>" +
+      Geometries("<geometry id=\"q\"><mesh>" + FloatSource("q-pos", "-1 -1 0  1 -1 0  1 1 0  -1 1 0", 12, 3) +
+                 FloatSource("q-nrm", "0 0 -1", 3, 3) + FloatSource("q-uv", "0 0 1 0 1 1 0 1", 8, 2) +
+                 "<vertices id=\"q-vtx\"><input semantic=\"POSITION\" source=\"#q-pos\"/></vertices>"
+                 "<polylist count=\"1\" material=\"sym\">" + VertexInput("q") +
+                 "<input semantic=\"NORMAL\" source=\"#q-nrm\" offset=\"1\"/>"
+                 "<input semantic=\"TEXCOORD\" source=\"#q-uv\" offset=\"2\"/>"
+                 "<vcount>4</vcount><p>0 0 0 3 0 3 2 0 2 1 0 1</p></polylist></mesh></geometry>") +
+      VisualScene("<node id=\"n\"><scale>1.5 1.5 1</scale><instance_geometry url=\"#q\"><bind_material>"
+                  "<technique_common><instance_material symbol=\"sym\" target=\"#mat\"/></technique_common>"
+                  "</bind_material></instance_geometry></node>"));
+  sRenderContext context{graphics_, manager_};
+  cModelDAE model;
+  g_sceneModel = &model;
+  g_renderContext = &context;
+  ASSERT_TRUE(LoadSceneModel(Write("quad.dae", std::vector<uint8_t>(text.begin(), text.end())).c_str()));
+  sVector3 centre;
+  float radius = 0;
+  ASSERT_TRUE(GetSceneModelCenterRadius(&centre, &radius));
+  EXPECT_NEAR(radius, std::sqrt(1.5f * 1.5f * 2), 1e-4f);
+
+  IDirect3DDevice9* device = graphics_->device;
+  const sMatrix view = BuildLookAtMatrix({0, 0, -4}, {0, 0, 0}, {0, 1, 0});
+  const sMatrix projection = BuildPerspectiveMatrix(float(M_PI) / 3, float(kWidth) / kHeight, 0.1f, 100.0f);
+  D3DMATRIX d3dView, d3dProjection;
+  std::memcpy(&d3dView, &view, sizeof view);
+  std::memcpy(&d3dProjection, &projection, sizeof projection);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0, 0, 1};
+  ASSERT_TRUE(graphics_->BeginFrame(0xFF000000));
+  device->SetTransform(D3DTS_VIEW, &d3dView);
+  device->SetTransform(D3DTS_PROJECTION, &d3dProjection);
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  ASSERT_TRUE(model.Draw());
+  const std::vector<uint32_t> pixels = Pixels();
+  graphics_->EndFrame();
+  const uint32_t middle = pixels[size_t(kHeight / 2) * kWidth + kWidth / 2];
+  EXPECT_GT((middle >> 8) & 0xFF, 0x80u) << std::hex << middle;  // green, from the texture
+  EXPECT_LT((middle >> 16) & 0xFF, 0x40u) << std::hex << middle;
+  EXPECT_TRUE(ColourNear(pixels[2 * size_t(kWidth) + 2], 0xFF000000, 2));
+  model.Clear();
+  g_sceneModel = nullptr;
+  g_renderContext = nullptr;
 }
