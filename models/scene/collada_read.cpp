@@ -461,7 +461,7 @@ bool cModelDAE::ReadPrimitives(const std::string& positionSource, sGeometry* geo
         const char* text = PassBlanks(reader->NodeData());
         if (kind == "triangles") {
           // Only whole triangles of what the text holds, never more than the count promises.
-          const int64_t room = t * triangleCount * 3;
+          const int64_t room = triangleCount > INT64_MAX / 3 / t ? INT64_MAX : t * triangleCount * 3;
           list.reserve(size_t(std::min<int64_t>(room, int64_t(std::strlen(text) / 2 + 1))));
           while (*text && int64_t(list.size()) < room) {
             list.push_back(ScanInt(&text));

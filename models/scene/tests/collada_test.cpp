@@ -629,6 +629,7 @@ TEST_F(ColladaTest, DamagedAndHostileDocuments) {
                        "</library_controllers>" + VisualScene("<node><instance_controller url=\"#s\"/></node>")),
        true},
       {"huge offsets", Document(Geometries(Geometry("g", "<triangles count=\"1\">" + VertexInput("g", 2147483647) +
+                                                             "<p>0 1 2</p></triangles><triangles count=\"2147483647\">" + VertexInput("g", 2147483647) +
                                                              "<p>0 1 2</p></triangles><polylist>" + VertexInput("g", -5) +
                                                              "<vcount>3</vcount><p>0 1 2</p></polylist>"))),
        true},
@@ -805,19 +806,21 @@ TEST_F(GraphicsTest, ColladaDocumentShowsItsGeometry) {
   ASSERT_TRUE(GetSceneModelCenterRadius(&centre, &radius));
   EXPECT_NEAR(radius, std::sqrt(1.5f * 1.5f * 2), 1e-4f);
 
+  // The camera on -z looking at the origin, one white light along its view.
   IDirect3DDevice9* device = graphics_->device;
-  const sMatrix view = BuildLookAtMatrix({0, 0, -4}, {0, 0, 0}, {0, 1, 0});
-  const sMatrix projection = BuildPerspectiveMatrix(float(M_PI) / 3, float(kWidth) / kHeight, 0.1f, 100.0f);
-  D3DMATRIX d3dView, d3dProjection;
-  std::memcpy(&d3dView, &view, sizeof view);
-  std::memcpy(&d3dProjection, &projection, sizeof projection);
+  ASSERT_TRUE(graphics_->BeginFrame(0xFF000000));
+  const std::pair<D3DTRANSFORMSTATETYPE, sMatrix> transforms[] = {
+      {D3DTS_VIEW, BuildLookAtMatrix({0, 0, -4}, {0, 0, 0}, {0, 1, 0})},
+      {D3DTS_PROJECTION, BuildPerspectiveMatrix(float(M_PI) / 3, float(kWidth) / kHeight, 0.1f, 100.0f)}};
+  for (const auto& [state, matrix] : transforms) {
+    D3DMATRIX m;
+    std::memcpy(&m, &matrix, sizeof m);
+    device->SetTransform(state, &m);
+  }
   D3DLIGHT9 light{};
   light.Type = D3DLIGHT_DIRECTIONAL;
   light.Diffuse = {1, 1, 1, 1};
   light.Direction = {0, 0, 1};
-  ASSERT_TRUE(graphics_->BeginFrame(0xFF000000));
-  device->SetTransform(D3DTS_VIEW, &d3dView);
-  device->SetTransform(D3DTS_PROJECTION, &d3dProjection);
   device->SetLight(0, &light);
   device->LightEnable(0, TRUE);
   ASSERT_TRUE(model.Draw());
