@@ -24,6 +24,24 @@ int CloseNothing(void*) { return 0; }
 
 void IgnoreError(void*, xmlErrorPtr) {}
 
+void IgnoreMessage(void*, const char*, ...) {}
+
+// Errors that the library raises without a parser at hand (encoding conversion among them) go to its
+// process-wide handler, which would print them: it is quiet while the reader works.
+class cQuietErrors {
+ public:
+  cQuietErrors() : handler_(xmlGenericError), context_(xmlGenericErrorContext) {
+    xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
+  }
+  ~cQuietErrors() { xmlSetGenericErrorFunc(context_, handler_); }
+  cQuietErrors(const cQuietErrors&) = delete;
+  cQuietErrors& operator=(const cQuietErrors&) = delete;
+
+ private:
+  xmlGenericErrorFunc handler_;
+  void* context_;
+};
+
 }  // namespace
 
 cXmlReader::~cXmlReader() {
@@ -39,6 +57,7 @@ bool cXmlReader::Start() {
 
 bool cXmlReader::Open(std::FILE* file) {
   if (!file) return false;
+  cQuietErrors quiet;
   file_ = file;
   reader_ = xmlReaderForIO(ReadFromFile, CloseNothing, file, nullptr, nullptr, kParseOptions);
   return Start();
@@ -46,6 +65,7 @@ bool cXmlReader::Open(std::FILE* file) {
 
 bool cXmlReader::OpenMemory(const char* text, size_t size) {
   if (!text || size > size_t(INT32_MAX)) return false;
+  cQuietErrors quiet;
   reader_ = xmlReaderForMemory(text, int(size), nullptr, nullptr, kParseOptions);
   return Start();
 }
@@ -58,7 +78,9 @@ bool cXmlReader::Read() {
   type_ = kXmlNone;
   name_ = data_ = "";
   empty_ = false;
-  if (!reader_ || xmlTextReaderRead(reader_) != 1) return false;
+  if (!reader_) return false;
+  cQuietErrors quiet;
+  if (xmlTextReaderRead(reader_) != 1) return false;
   switch (xmlTextReaderNodeType(reader_)) {
     case XML_READER_TYPE_ELEMENT: {
       type_ = kXmlElement;

@@ -659,6 +659,14 @@ TEST_F(ColladaTest, HostileDocumentsLoadWhatTheyCan) {
   big.replace(big.find("count=\"12\""), 10, "count=\"536870912\"");
   ASSERT_TRUE(LoadDocument(Document(Geometries(big))));
   ExpectPositions(model_->root->meshes[0], {kCorner[0], kCorner[1], {0, 0, 0}});
+  // A geometry without primitives loads empty, and is framed as a unit around the origin.
+  ASSERT_TRUE(LoadDocument(Document(Geometries("<geometry id=\"e\"><mesh/></geometry>"))));
+  EXPECT_EQ(model_->root->meshCount, 0);
+  sVector3 centre{9, 9, 9};
+  float radius = 0;
+  ASSERT_TRUE(GetSceneModelCenterRadius(&centre, &radius));
+  EXPECT_TRUE(Near(centre, {0, 0, 0}));
+  EXPECT_FLOAT_EQ(radius, 1.0f);
   // A key time that is no finite number drops its channel: the model is static and baked.
   const std::string scene =
       VisualScene("<node id=\"n\"><translate sid=\"t\">0 0 5</translate><instance_geometry url=\"#g\"/></node>");
