@@ -5,6 +5,7 @@
 #include <new>
 #include <strings.h>
 
+#include "models/scene/collada/dae.h"
 #include "models/scene/lwo/lwo.h"
 #include "models/scene/model.h"
 #include "models/scene/model/b3d.h"
@@ -23,6 +24,7 @@ cModel* NewLoader() {
 
 const sSceneModelFormat g_sceneModelFormats[] = {
     {"b3d", NewLoader<MODEL::cModelB3D>},
+    {"dae", NewLoader<COLLADA::cModelDAE>},
     {"lwo", NewLoader<LWO::cModelLWO>},
     {"lxo", NewLoader<LWO::cModelLWO>},
     {"ply", NewLoader<MODEL::cModelPLY>},
