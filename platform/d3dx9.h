@@ -264,9 +264,10 @@ struct ID3DXBuffer : public IUnknown {
 typedef ID3DXBuffer* LPD3DXBUFFER;
 
 // ---------------------------------------------------------------------------------------------------------------
-// .x files: text and binary (format 0302 and 0303, 32- or 64-bit floats). The standard file, mesh, frame,
-// animation, skinning and effect templates are known to every file object; RegisterTemplates adds more from a
-// file image of template declarations, and templates a file declares hold for that file.
+// .x files: text and binary (format 0302 and 0303, 32- or 64-bit floats), plain or MSZIP-compressed. The
+// standard file, mesh, frame, animation, skinning and effect templates are known to every file object;
+// RegisterTemplates adds more from a file image of template declarations, and templates a file declares hold for
+// that file.
 
 #define D3DXF_FILELOAD_FROMFILE 0x00
 typedef DWORD D3DXF_FILELOADOPTIONS;
@@ -278,6 +279,7 @@ typedef DWORD D3DXF_FILELOADOPTIONS;
 #define D3DXFERR_BADFILETYPE MAKE_D3DHRESULT(908)
 #define D3DXFERR_BADFILEVERSION MAKE_D3DHRESULT(909)
 #define D3DXFERR_BADFILEFLOATSIZE MAKE_D3DHRESULT(910)
+#define D3DXFERR_BADFILE MAKE_D3DHRESULT(911)
 #define D3DXFERR_PARSEERROR MAKE_D3DHRESULT(912)
 #define D3DXFERR_BADARRAYSIZE MAKE_D3DHRESULT(913)
 #define D3DXFERR_BADDATAREFERENCE MAKE_D3DHRESULT(914)

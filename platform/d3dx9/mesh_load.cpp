@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "platform/d3dx9/mesh_data.h"
 #include "platform/d3dx9/xfile_objects.h"
@@ -21,7 +22,21 @@ constexpr GUID kTextureFilename = {0xA42790E1, 0x7810, 0x11CF, {0x8F, 0x52, 0x00
 constexpr GUID kXSkinMeshHeader = {0x3CF169CE, 0xFF7C, 0x44AB, {0x93, 0xC0, 0xF7, 0x8F, 0x62, 0xD1, 0x72, 0xE2}};
 constexpr GUID kSkinWeights = {0x6F0D123B, 0xBAD2, 0x4167, {0xA0, 0xD0, 0x80, 0x22, 0x4F, 0x25, 0xFA, 0xBB}};
 
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+// A split vertex: a file vertex with a normal other than the one it took first (compared bit for bit).
+struct DuplicateKey {
+  uint32_t vertex;
+  uint32_t normal[3];
+  bool operator==(const DuplicateKey& o) const {
+    return vertex == o.vertex && normal[0] == o.normal[0] && normal[1] == o.normal[1] && normal[2] == o.normal[2];
+  }
+};
+struct DuplicateHash {
+  size_t operator()(const DuplicateKey& k) const {
+    uint64_t h = k.vertex * 0x9E3779B97F4A7C15ull;
+    for (uint32_t n : k.normal) h = (h ^ n) * 0x100000001B3ull;
+    return size_t(h ^ (h >> 29));
+  }
+};
 
 const XData* FirstChild(const XData& parent, const GUID& type) {
   for (const XChild& c : parent.children)
@@ -82,29 +97,40 @@ D3DCOLOR PackColour(const float rgba[4]) {
 }
 
 // Neighbour of each face edge (v0 v1, v1 v2, v2 v0) across the same edge of the original vertices, run the
-// other way; 0xFFFFFFFF where there is none.
+// other way; 0xFFFFFFFF where there is none. Edges are bucketed by their first point and sorted by their second,
+// and only a few edges of one pair are tried, so crafted fans and repeated edges stay cheap.
 std::vector<DWORD> Adjacency(const std::vector<uint32_t>& indices, const std::vector<uint32_t>& original,
                              uint32_t num_points) {
   const size_t edges = indices.size();
-  std::vector<uint32_t> start(size_t(num_points) + 1, 0);
   auto point = [&](size_t corner) { return original[indices[corner]]; };
   auto next_corner = [](size_t e) { return e % 3 == 2 ? e - 2 : e + 1; };
+  std::vector<uint32_t> start(size_t(num_points) + 1, 0);
   for (size_t e = 0; e < edges; ++e) ++start[point(e) + 1];
   for (uint32_t p = 0; p < num_points; ++p) start[p + 1] += start[p];
-  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-  std::vector<uint32_t> by_start(edges);
-  for (size_t e = 0; e < edges; ++e) by_start[fill[point(e)]++] = uint32_t(e);
+  struct Edge {
+    uint32_t end;
+    uint32_t edge;
+  };
+  std::vector<Edge> by_start(edges);
+  {
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t e = 0; e < edges; ++e) by_start[fill[point(e)]++] = {point(next_corner(e)), uint32_t(e)};
+  }
+  for (uint32_t p = 0; p < num_points; ++p)
+    if (start[p + 1] - start[p] > 1)
+      std::sort(by_start.begin() + start[p], by_start.begin() + start[p + 1],
+                [](const Edge& x, const Edge& y) { return x.end < y.end || (x.end == y.end && x.edge < y.edge); });
   std::vector<DWORD> out(edges, 0xFFFFFFFFu);
   for (size_t e = 0; e < edges; ++e) {
     const uint32_t a = point(e), b = point(next_corner(e));
     if (a == b) continue;
-    for (uint32_t k = start[b]; k < start[b + 1]; ++k) {
-      const uint32_t other = by_start[k];
-      if (other / 3 != e / 3 && point(next_corner(other)) == a) {
-        out[e] = other / 3;
+    auto first = by_start.begin() + start[b], last = by_start.begin() + start[b + 1];
+    auto it = std::lower_bound(first, last, a, [](const Edge& x, uint32_t end) { return x.end < end; });
+    for (int tries = 0; it != last && it->end == a && tries < 8; ++it, ++tries)
+      if (it->edge / 3 != e / 3) {
+        out[e] = it->edge / 3;
         break;
       }
-    }
   }
   return out;
 }
@@ -179,31 +205,27 @@ HRESULT BuildMeshData(const XData& mesh, bool want_adjacency, MeshData* out) {
     if (!values || !n.Dword(&num_face_normals) || num_face_normals != num_faces ||
         !ReadFaces(&n, num_face_normals, num_normals, &normal_faces) || normal_faces.first != faces.first)
       return D3DXERR_INVALIDDATA;
-    auto normal_at = [&](uint32_t i, float* xyz) { std::memcpy(xyz, values + size_t(i) * 12, 12); };
+    auto normal_at = [&](uint32_t i, uint32_t* xyz) { std::memcpy(xyz, values + size_t(i) * 12, 12); };
     normals.assign(size_t(num_points) * 3, 0.0f);
-    std::vector<uint32_t> normal_of(num_points, kNone);  // the normal a vertex took first
-    std::vector<uint32_t> next_duplicate;                // chains of duplicates per file vertex
-    std::vector<uint32_t> first_duplicate(num_points, kNone);
+    std::vector<bool> claimed(num_points, false);  // a vertex takes the normal of its first corner
+    std::unordered_map<DuplicateKey, uint32_t, DuplicateHash> duplicates;
     for (size_t k = 0; k < faces.corners.size(); ++k) {
-      const uint32_t v = faces.corners[k], ni = normal_faces.corners[k];
-      float want[3];
-      normal_at(ni, want);
-      if (normal_of[v] == kNone) {
-        normal_of[v] = ni;
-        std::memcpy(&normals[size_t(v) * 3], want, 12);
+      const uint32_t v = faces.corners[k];
+      DuplicateKey key{v, {}};
+      normal_at(normal_faces.corners[k], key.normal);
+      if (!claimed[v]) {
+        claimed[v] = true;
+        std::memcpy(&normals[size_t(v) * 3], key.normal, 12);
         continue;
       }
-      if (std::memcmp(&normals[size_t(v) * 3], want, 12) == 0) continue;
-      uint32_t d = first_duplicate[v];
-      while (d != kNone && std::memcmp(&normals[size_t(d) * 3], want, 12) != 0) d = next_duplicate[d - num_points];
-      if (d == kNone) {
-        d = uint32_t(source.size());
+      if (std::memcmp(&normals[size_t(v) * 3], key.normal, 12) == 0) continue;
+      auto [it, added] = duplicates.emplace(key, uint32_t(source.size()));
+      if (added) {
         source.push_back(v);
-        next_duplicate.push_back(first_duplicate[v]);
-        first_duplicate[v] = d;
-        normals.insert(normals.end(), want, want + 3);
+        normals.resize(normals.size() + 3);
+        std::memcpy(&normals[normals.size() - 3], key.normal, 12);
       }
-      vertex_of_corner[k] = d;
+      vertex_of_corner[k] = it->second;
     }
   }
   const uint32_t num_vertices = uint32_t(source.size());

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <zlib.h>
+
 #include "platform/d3dx9/xfile_data.h"
 
 namespace zd3dx {
@@ -737,20 +739,79 @@ class Parser {
 
 }  // namespace
 
+namespace {
+
+// MSZIP: the expanded size, then blocks of {WORD expanded size, WORD stored size, "CK", raw deflate data}, each
+// inflated with the output before it (up to 32 KB) as its dictionary.
+HRESULT Expand(const uint8_t* p, size_t size, std::vector<uint8_t>* out) {
+  constexpr size_t kMaxExpanded = size_t(1) << 30;
+  if (size < 4) return D3DXFERR_BADFILE;
+  out->reserve(std::min<size_t>(Le32(p), std::min(kMaxExpanded, size * 64)));
+  p += 4;
+  size -= 4;
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return E_OUTOFMEMORY;
+  HRESULT hr = D3D_OK;
+  while (size > 0) {
+    if (size < 4) {
+      hr = D3DXFERR_BADFILE;
+      break;
+    }
+    const size_t expanded = Le16(p), stored = Le16(p + 2);
+    p += 4;
+    size -= 4;
+    if (stored < 2 || stored > size || p[0] != 'C' || p[1] != 'K' || out->size() + expanded > kMaxExpanded) {
+      hr = D3DXFERR_BADFILE;
+      break;
+    }
+    inflateReset(&z);
+    const size_t history = std::min<size_t>(out->size(), 32768);
+    if (history) inflateSetDictionary(&z, out->data() + out->size() - history, uInt(history));
+    const size_t at = out->size();
+    out->resize(at + expanded);
+    z.next_in = const_cast<Bytef*>(p + 2);
+    z.avail_in = uInt(stored - 2);
+    z.next_out = out->data() + at;
+    z.avail_out = uInt(expanded);
+    const int r = inflate(&z, Z_FINISH);
+    if (z.avail_out != 0 || (r != Z_STREAM_END && r != Z_OK && r != Z_BUF_ERROR)) {
+      hr = D3DXFERR_BADFILE;
+      break;
+    }
+    p += stored;
+    size -= stored;
+  }
+  inflateEnd(&z);
+  return hr;
+}
+
+}  // namespace
+
 HRESULT ParseXFile(const uint8_t* data, size_t size, XTemplateSet* templates, XDocument* document) {
   if (!data || size < 16 || std::memcmp(data, "xof ", 4) != 0) return D3DXFERR_BADFILETYPE;
   if (std::memcmp(data + 4, "0302", 4) != 0 && std::memcmp(data + 4, "0303", 4) != 0) return D3DXFERR_BADFILEVERSION;
-  bool binary;
+  bool binary, compressed = false;
   if (std::memcmp(data + 8, "txt ", 4) == 0) binary = false;
   else if (std::memcmp(data + 8, "bin ", 4) == 0) binary = true;
+  else if (std::memcmp(data + 8, "tzip", 4) == 0) binary = false, compressed = true;
+  else if (std::memcmp(data + 8, "bzip", 4) == 0) binary = true, compressed = true;
   else return D3DXFERR_BADFILETYPE;
   int float_bytes;
   if (std::memcmp(data + 12, "0032", 4) == 0) float_bytes = 4;
   else if (std::memcmp(data + 12, "0064", 4) == 0) float_bytes = 8;
   else return D3DXFERR_BADFILEFLOATSIZE;
+  std::vector<uint8_t> expanded;
+  const uint8_t* begin = data + 16;
+  const uint8_t* end = data + size;
+  if (compressed) {
+    HRESULT hr = Expand(begin, size - 16, &expanded);
+    if (FAILED(hr)) return hr;
+    begin = expanded.data();
+    end = begin + expanded.size();
+  }
   XDocument scratch;
-  Lexer lexer(data + 16, data + size, binary, float_bytes);
-  Parser parser(&lexer, templates, document ? document : &scratch, size);
+  Lexer lexer(begin, end, binary, float_bytes);
+  Parser parser(&lexer, templates, document ? document : &scratch, size_t(end - begin));
   return parser.Run();
 }
 

@@ -1,10 +1,13 @@
 // The .x file interfaces: text and binary files, templates, data in template layout, references, bad files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "platform/d3dx9.h"
 #include "tools/fixture_file.h"
@@ -237,6 +240,64 @@ TEST_F(XFileTest, TextFormsWritersUse) {
   ID3DXFileData* reference = Child(Top(1), 0);
   EXPECT_TRUE(reference->IsReference());
   EXPECT_EQ(NameOf(reference), "1Box");
+}
+
+// MSZIP: the file's header with the format word replaced, the expanded size, then blocks of at most `block`
+// bytes, each deflated with the bytes before it as its dictionary.
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& file, const char* format, size_t block) {
+  std::vector<uint8_t> out(file.begin(), file.begin() + 16);
+  std::memcpy(out.data() + 8, format, 4);
+  const uint32_t total = uint32_t(file.size());
+  out.insert(out.end(), reinterpret_cast<const uint8_t*>(&total), reinterpret_cast<const uint8_t*>(&total) + 4);
+  for (size_t at = 16; at < file.size(); at += block) {
+    const size_t n = std::min(block, file.size() - at);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    const size_t history = std::min<size_t>(at - 16, 32768);
+    if (history) deflateSetDictionary(&z, file.data() + at - history, uInt(history));
+    std::vector<uint8_t> packed(deflateBound(&z, uLong(n)) + 2);
+    packed[0] = 'C';
+    packed[1] = 'K';
+    z.next_in = const_cast<Bytef*>(file.data() + at);
+    z.avail_in = uInt(n);
+    z.next_out = packed.data() + 2;
+    z.avail_out = uInt(packed.size() - 2);
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    packed.resize(packed.size() - z.avail_out);
+    deflateEnd(&z);
+    const uint16_t sizes[2] = {uint16_t(n), uint16_t(packed.size())};
+    out.insert(out.end(), reinterpret_cast<const uint8_t*>(sizes), reinterpret_cast<const uint8_t*>(sizes) + 4);
+    out.insert(out.end(), packed.begin(), packed.end());
+  }
+  return out;
+}
+
+TEST_F(XFileTest, CompressedFilesReadAsTheirExpandedForm) {
+  const std::vector<uint8_t> text = tools::TextBytes(tools::kSkinnedQuadsText);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"text in blocks that use the ones before", Compress(text, "tzip", 300)},
+      {"binary", Compress(tools::BinarySample(true), "bzip", 32768)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (objects_) objects_->Release();
+    objects_ = nullptr;
+    ASSERT_EQ(Open(c.bytes), D3D_OK);
+    ASSERT_EQ(TopCount(), 3u);
+    EXPECT_EQ(NameOf(Top(2)), "Root");
+    EXPECT_EQ(ChildCount(Top(2)), 2u);
+  }
+  std::vector<uint8_t> damaged = Compress(text, "tzip", 300);
+  damaged[16 + 4 + 4 + 1] ^= 0xFF;  // the first block's signature
+  if (objects_) objects_->Release();
+  objects_ = nullptr;
+  EXPECT_TRUE(FAILED(Open(damaged)));
+  std::vector<uint8_t> cut = Compress(text, "tzip", 300);
+  cut.resize(cut.size() - 10);
+  EXPECT_TRUE(FAILED(Open(cut)));
 }
 
 TEST_F(XFileTest, BadFilesFail) {
