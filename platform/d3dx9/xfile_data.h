@@ -71,6 +71,7 @@ struct XData {
   std::vector<uint8_t> bytes;
   std::vector<std::unique_ptr<char[]>> strings;
   std::vector<XChild> children;
+  uint64_t expanded = 1;  // objects met walking this one with references followed (capped)
 };
 
 // Everything a parsed file holds; the enumeration object and every data object handed out share it.
@@ -83,6 +84,9 @@ struct XDocument {
 // Nesting of data objects followed before a file is refused.
 constexpr int kMaxObjectDepth = 256;
 constexpr int kMaxTemplateDepth = 32;
+// Objects a walk of the whole file may meet when it follows every reference; references that multiply beyond
+// this (each object naming the one before twice, ...) make a malformed file.
+constexpr uint64_t kMaxExpandedObjects = uint64_t(1) << 24;
 
 // Parses a whole file (header included). Templates the file declares are added to `templates`; data objects
 // land in `document` when it is given. Fails on a malformed file or a reference to an object not complete yet.

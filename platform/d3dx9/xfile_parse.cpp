@@ -117,12 +117,15 @@ bool ParseGuidText(std::string_view s, GUID* out) {
   return true;
 }
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
+bool IsAsciiAlnum(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
 bool IsNameChar(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-         c == '.' || c >= 0x80;
+  return IsAsciiAlnum(c) || c == '_' || c == '-' || c == '.' || c >= 0x80;
 }
 
 class Lexer {
@@ -231,7 +234,7 @@ class Lexer {
     if (p_ + 1 < end_ && *p_ == '#' && p_[-1] == '.') {
       const bool inf = p_ + 2 < end_ && (p_[1] == 'I' || p_[1] == 'i') && (p_[2] == 'N' || p_[2] == 'n');
       ++p_;
-      while (p_ < end_ && ((*p_ >= 'A' && *p_ <= 'Z') || (*p_ >= 'a' && *p_ <= 'z') || (*p_ >= '0' && *p_ <= '9'))) ++p_;
+      while (p_ < end_ && IsAsciiAlnum(*p_)) ++p_;
       t.kind = Tok::Float;
       t.number = inf ? (*start == '-' ? -HUGE_VAL : HUGE_VAL) : std::nan("");
       return t;
@@ -382,6 +385,8 @@ class Parser {
       HRESULT hr = ParseObject(1, &object);
       if (FAILED(hr)) return hr;
       doc_.top.push_back(object);
+      expanded_ += object->expanded;
+      if (expanded_ > kMaxExpandedObjects) return D3DXFERR_BADDATAREFERENCE;
     }
   }
 
@@ -542,6 +547,9 @@ class Parser {
         return D3DXFERR_PARSEERROR;
       }
     }
+    for (const XChild& c : object->children)
+      object->expanded = std::min(object->expanded + c.object->expanded, kMaxExpandedObjects + 1);
+    if (object->expanded > kMaxExpandedObjects) return D3DXFERR_BADDATAREFERENCE;
     XData* done = object.get();
     doc_.objects.push_back(std::move(object));
     if (!done->name.empty()) by_name_.emplace(done->name, done);
@@ -730,6 +738,7 @@ class Parser {
   XTemplateSet& templates_;
   XDocument& doc_;
   uint64_t budget_;  // array elements a file may ask for: a few per byte
+  uint64_t expanded_ = 0;
   const uint8_t* list_ = nullptr;
   uint32_t list_left_ = 0;
   bool list_floats_ = false;

@@ -199,6 +199,38 @@ TEST_F(XFileTest, BinaryFilesWithBothFloatSizesGiveTheSameData) {
   }
 }
 
+TEST_F(XFileTest, AnimationKeysPackTheirTimedKeysAndReferToTheirFrame) {
+  using W = tools::XBinaryWriter;
+  W w(true);
+  w.Open("Frame", "Arm").Close();
+  w.Open("AnimationSet", "Wave").Open("Animation").Reference("Arm");
+  w.Open("AnimationOptions").Ints({1, 0}).Close();
+  // Position keys: keyType 2, two keys of three values.
+  w.Open("AnimationKey").Ints({2, 2, 0, 3}).Floats({1, 2, 3}).Ints({80, 3}).Floats({4, 5, 6}).Close();
+  w.Close().Close();
+  ASSERT_EQ(Open(w.bytes), D3D_OK);
+  ASSERT_EQ(TopCount(), 2u);
+  ID3DXFileData* set = Top(1);
+  EXPECT_EQ(TypeOf(set), TID_D3DRMAnimationSet);
+  ID3DXFileData* animation = Child(set, 0);
+  EXPECT_EQ(TypeOf(animation), TID_D3DRMAnimation);
+  ASSERT_EQ(ChildCount(animation), 3u);
+  ID3DXFileData* frame = Child(animation, 0);
+  EXPECT_TRUE(frame->IsReference());
+  EXPECT_EQ(NameOf(frame), "Arm");
+  EXPECT_EQ(TypeOf(frame), TID_D3DRMFrame);
+  EXPECT_EQ(BytesOf(Child(animation, 1)).size(), 8u);
+  ID3DXFileData* key = Child(animation, 2);
+  EXPECT_EQ(TypeOf(key), TID_D3DRMAnimationKey);
+  const std::vector<uint8_t> k = BytesOf(key);
+  ASSERT_EQ(k.size(), 8u + 2 * (8 + 12));
+  EXPECT_EQ(At<uint32_t>(k, 0), 2u);
+  EXPECT_EQ(At<uint32_t>(k, 4), 2u);
+  EXPECT_EQ(At<uint32_t>(k, 28), 80u);
+  EXPECT_EQ(At<uint32_t>(k, 32), 3u);
+  EXPECT_EQ(At<float>(k, 44), 6.0f);
+}
+
 TEST_F(XFileTest, RegisteredBinaryTemplatesServeTheFilesThatUseThem) {
   using W = tools::XBinaryWriter;
   W block(true);
@@ -308,6 +340,11 @@ TEST_F(XFileTest, BadFilesFail) {
   W short_list;
   short_list.Open("Frame", "F").Open("FrameTransformMatrix").Ints({}).Close().Close();
   short_list.bytes.resize(short_list.bytes.size() - 4);  // the list's count then runs past the end
+  std::string doubling = "xof 0302txt 0032\nFrame F0 {}\n";  // each frame names the one before twice
+  for (int i = 1; i < 40; ++i) {
+    const std::string before = "{F" + std::to_string(i - 1) + "}";
+    doubling += "Frame F" + std::to_string(i) + " { " + before + " " + before + " }\n";
+  }
   W huge_list;
   huge_list.Open("Mesh").Ints({0x40000000}).Close();
   std::vector<uint8_t> truncated = tools::BinarySample(false);
@@ -334,6 +371,7 @@ TEST_F(XFileTest, BadFilesFail) {
       {"array sized by an unknown member",
        tools::TextBytes("xof 0302txt 0032 template T { <01010101-0101-0101-0101-010101010101> array DWORD a[n]; }")},
       {"deep nesting", tools::TextBytes(deep)},
+      {"references that multiply", tools::TextBytes(doubling)},
       {"binary list past the end", short_list.bytes},
       {"binary count without values", huge_list.bytes},
       {"truncated binary", truncated},
