@@ -320,7 +320,10 @@ HRESULT BuildMeshData(const XData& mesh, bool want_adjacency, MeshData* out) {
     if (layout.tex_sets > 0) std::memcpy(at + layout.tex[0], coords + size_t(s) * 8, 8);
   }
 
-  // Skin weights, from the file's vertices onto every duplicate of them.
+  // Skin weights, from the file's vertices onto every duplicate of them. Far more influences than any vertex
+  // carries would only come from weights repeated onto much-split vertices: such data is refused.
+  const uint64_t max_influences = uint64_t(num_vertices) * 64 + 4096;
+  uint64_t influences = 0;
   std::vector<uint32_t> duplicates_start(size_t(num_points) + 1, 0);
   std::vector<uint32_t> duplicates;
   for (const XChild& child : mesh.children) {
@@ -350,13 +353,15 @@ HRESULT BuildMeshData(const XData& mesh, bool want_adjacency, MeshData* out) {
       std::memcpy(&v, indices + size_t(i) * 4, 4);
       std::memcpy(&weight, weights + size_t(i) * 4, 4);
       if (v >= num_points) return D3DXERR_INVALIDDATA;
+      const uint32_t copies = duplicates.empty() ? 0 : duplicates_start[v + 1] - duplicates_start[v];
+      influences += 1 + copies;
+      if (influences > max_influences) return D3DXERR_INVALIDDATA;
       bone.vertices.push_back(v);
       bone.weights.push_back(weight);
-      if (!duplicates.empty())
-        for (uint32_t k = duplicates_start[v]; k < duplicates_start[v + 1]; ++k) {
-          bone.vertices.push_back(duplicates[k]);
-          bone.weights.push_back(weight);
-        }
+      for (uint32_t k = 0; k < copies; ++k) {
+        bone.vertices.push_back(duplicates[duplicates_start[v] + k]);
+        bone.weights.push_back(weight);
+      }
     }
     out->bones.push_back(std::move(bone));
   }

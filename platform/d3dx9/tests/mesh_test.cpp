@@ -328,11 +328,17 @@ TEST_F(MeshTest, ManyVerticesTakeThirtyTwoBitIndices) {
 
 TEST_F(MeshTest, MalformedMeshesFail) {
   const std::string head = "xof 0302txt 0032\nMesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3; 0, 1, 2;;\n";
+  std::string repeated = head + "SkinWeights { \"B\"; 5000; 0";  // one vertex named 5,000 times by one bone
+  for (int i = 1; i < 5000; ++i) repeated += ",0";
+  repeated += ";1";
+  for (int i = 1; i < 5000; ++i) repeated += ",1";
+  repeated += "; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }";
   const struct {
     const char* what;
     std::string text;
     HRESULT expected;
   } cases[] = {
+      {"influences past any vertex", repeated, D3DXERR_INVALIDDATA},
       {"index out of range", "xof 0302txt 0032\nMesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3; 0, 1, 3;; }",
        D3DXERR_INVALIDDATA},
       {"no vertices", "xof 0302txt 0032\nMesh { 0;; 0;; }", D3DXERR_LOADEDMESHASNODATA},
