@@ -235,6 +235,42 @@ TEST_F(MeshTest, SkinnedQuadsSplitByNormalsWithSubsetsMaterialsAndWeights) {
   skinned->Release();
 }
 
+// The model loader adds normals to a skinned mesh after loading, so the skin information was made for a
+// narrower layout than the meshes it is handed: it follows the meshes' own.
+TEST_F(MeshTest, SkinningFollowsTheLayoutOfTheMeshesItIsGiven) {
+  const char* text =
+      "xof 0302txt 0032\n"
+      "Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3; 0, 1, 2;;\n"
+      "  SkinWeights { \"B\"; 2; 1, 2; 1.0, 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }\n";
+  Loaded l;
+  Load(tools::TextBytes(text), &l);
+  ASSERT_EQ(l.hr, D3D_OK);
+  ASSERT_NE(l.skin, nullptr);
+  EXPECT_EQ(l.skin->GetFVF(), DWORD(D3DFVF_XYZ));
+  ID3DXMesh* with_normals = nullptr;
+  ASSERT_EQ(l.mesh->CloneMeshFVF(0, D3DFVF_XYZ | D3DFVF_NORMAL, device_, &with_normals), D3D_OK);
+  l.mesh->Release();
+  l.mesh = with_normals;
+  ASSERT_EQ(D3DXComputeNormals(with_normals, nullptr), D3D_OK);
+  ID3DXMesh* skinned = nullptr;
+  ASSERT_EQ(with_normals->CloneMeshFVF(0, with_normals->GetFVF(), device_, &skinned), D3D_OK);
+  D3DXMATRIX bone;
+  D3DXMatrixTranslation(&bone, 0, 0, 5);
+  void* src = nullptr;
+  void* dst = nullptr;
+  with_normals->LockVertexBuffer(D3DLOCK_READONLY, &src);
+  skinned->LockVertexBuffer(0, &dst);
+  ASSERT_EQ(l.skin->UpdateSkinnedMesh(&bone, nullptr, src, dst), D3D_OK);
+  const float* out = static_cast<const float*>(dst);  // 6 floats a vertex
+  EXPECT_TRUE(Near(D3DXVECTOR3(out[0], out[1], out[2]), D3DXVECTOR3(0, 0, 0)));
+  EXPECT_TRUE(Near(D3DXVECTOR3(out[6], out[7], out[8]), D3DXVECTOR3(0, 1, 5)));
+  EXPECT_TRUE(Near(D3DXVECTOR3(out[9], out[10], out[11]), D3DXVECTOR3(0, 0, -1)));  // normals do not move
+  EXPECT_TRUE(Near(D3DXVECTOR3(out[12], out[13], out[14]), D3DXVECTOR3(1, 0, 5)));
+  skinned->UnlockVertexBuffer();
+  with_normals->UnlockVertexBuffer();
+  skinned->Release();
+}
+
 TEST_F(MeshTest, FanQuadWithoutNormalsGainsComputedOnesThroughAClone) {
   const char* text =
       "xof 0302txt 0032\n"
