@@ -60,10 +60,12 @@ bool ReadFaces(XCursor* c, uint32_t count, uint32_t limit, Faces* out) {
     const uint8_t* at = c->Take(size_t(n) * 4);
     if (!at) return false;
     const size_t base = out->corners.size();
-    out->corners.resize(base + n);
-    std::memcpy(out->corners.data() + base, at, size_t(n) * 4);
-    for (size_t k = base; k < base + n; ++k)
-      if (out->corners[k] >= limit) return false;
+    if (n > 0) {
+      out->corners.resize(base + n);
+      std::memcpy(out->corners.data() + base, at, size_t(n) * 4);
+      for (size_t k = base; k < base + n; ++k)
+        if (out->corners[k] >= limit) return false;
+    }
     out->first.push_back(uint32_t(out->corners.size()));
   }
   return true;

@@ -401,6 +401,11 @@ TEST_F(MeshTest, MalformedMeshesFail) {
     EXPECT_EQ(l.adjacency, nullptr);
     EXPECT_EQ(l.materials, nullptr);
   }
+  // A face without corners (first of all, found by fuzzing) adds no triangle.
+  Loaded l;
+  Load(tools::TextBytes("xof 0302txt 0032\nMesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 2; 0;;, 3; 0, 1, 2;; }"), &l);
+  ASSERT_EQ(l.hr, D3D_OK);
+  EXPECT_EQ(l.mesh->GetNumFaces(), 1u);
 }
 
 TEST_F(MeshTest, DrawnSubsetsLightTheirPixelsAndSurviveAStrictReset) {
