@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,14 @@
 #include "tools/plain_window.h"
 #include "ui/button.h"
 #include "ui/button_group.h"
+#include "ui/combo_box.h"
 #include "ui/container.h"
 #include "ui/input_box.h"
+#include "ui/list_box.h"
 #include "ui/menu.h"
+#include "ui/scroll_bar.h"
 #include "ui/skin_folder.h"
+#include "ui/slider.h"
 #include "ui/tab_bar.h"
 
 namespace gallery {
@@ -40,6 +46,9 @@ struct sGallery {
   // Run before the frame that is kept: restart what has to be caught at a given moment (a highlight that has
   // just faded in, a tooltip that has just appeared, a caret that has just moved).
   std::vector<std::function<void()>> beforeLastFrame;
+  // Containers of their own, drawn after the gallery's one: a container draws a single tooltip, so a widget whose
+  // tooltip shows beside the button's lies in its own, as the program's file list does.
+  std::vector<std::unique_ptr<cUiContainer>> panels;
 
   std::string Skin(const char* file) const { return SkinFilePath(file); }
   template <typename Widget>
@@ -54,6 +63,13 @@ struct sGallery {
     label->textColor = colour;
     label->textFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     return Add(label);
+  }
+  cUiContainer* Panel(const RECT& place) {
+    panels.push_back(std::make_unique<cUiContainer>());
+    cUiContainer* panel = panels.back().get();
+    panel->SetRect(&place);
+    panel->visible = true;
+    return panel;
   }
 };
 
@@ -83,6 +99,13 @@ inline void BuildButtons(sGallery& g, const RECT& cell) {
   } states[] = {{"常态", kUiStateNormal, false, true, false},   {"悬停", kUiStateHover, false, true, false},
                 {"按下", kUiStatePressed, false, true, false},  {"选中", kUiStateNormal, true, true, false},
                 {"禁用", kUiStateDisabled, false, false, false}, {"默认", kUiStateNormal, false, true, true}};
+  // The text look sits on a light strip, as on the program's panels.
+  cUiWindow* strip = CreateUiWidget(kUiTypeWindow, 0);
+  const RECT stripPlace = Rect(cell.left - 4, cell.top + 31, 62 * int(std::size(states)) + 2, 34);
+  strip->Create(g.graphics, g.font, &stripPlace, g.Skin("panel1.png").c_str(), nullptr, true, false);
+  strip->SetMargins(8, 8, 8, 8);
+  strip->SetColor(0xD0F0F0F0, true);
+  g.Add(strip);
   int x = cell.left;
   for (const sState& s : states) {
     for (int look = 0; look < 2; ++look) {
@@ -109,7 +132,7 @@ inline void BuildButtons(sGallery& g, const RECT& cell) {
   }
   // The tooltip of a button the cursor rests on.
   cUiButton* tipped = CreateUiButton(11);
-  const RECT place = Rect(cell.left + 62 * 4, cell.top + 100, 80, 28);
+  const RECT place = Rect(cell.left + 62 * 3, cell.top + 100, 80, 28);
   tipped->Create(g.graphics, g.font, &place, g.Skin("button.png").c_str(), nullptr, true, false);
   tipped->SetMargins(8, 8, 8, 8);
   tipped->SetText("提示");
@@ -200,7 +223,7 @@ inline void BuildInputBoxes(sGallery& g, const RECT& cell) {
   g.container->CreateEditMenu();
   if (cUiMenu* menu = g.container->editMenu) {
     cUiInputBox* focused = static_cast<cUiInputBox*>(g.container->widgets[g.container->widgets.size() - 4]);
-    menu->positionX = cell.left + 120;
+    menu->positionX = cell.left + 180;
     menu->positionY = cell.top + 14;
     menu->owner = focused;
     menu->SetVisible(true);
@@ -270,20 +293,163 @@ inline void BuildMenus(sGallery& g, const RECT& cell) {
   });
 }
 
+// A file list with more names than fit: its scroll bar, a selected row, and the tooltip with the whole name of a
+// row too long for the list, which the cursor rests on. The list lies in a container of its own.
+inline void BuildListBoxes(sGallery& g, const RECT& cell) {
+  // Six whole rows of 24 pixels inside the margins.
+  cUiContainer* panel = g.Panel(Rect(cell.left, cell.top, 160, 156));
+  cUiListBox* list = CreateUiListBox(50);
+  const RECT place = Rect(0, 0, 160, 156);
+  list->Create(g.graphics, g.font, &place, g.Skin("listback.png").c_str(), nullptr, true, false);
+  list->SetColor(0xE8E8E8E8, true);
+  list->SetMargins(6, 6, 6, 6);
+  list->SetItemMargins(6, 6, 6, 6);
+  list->selectionMode = 0;
+  list->SetItemHeight(24);
+  list->SetScrollBarSkins(g.Skin("").c_str(), "scrollbar-thumb.png", 5);
+  if (cUiScrollBar* bar = list->scrollBar) {
+    bar->SetPartColors(0x80E0E0E0);
+    bar->arrowsShown = false;
+    bar->LayoutArrows();
+  }
+  const char* names[] = {"湖边日落.jpg", "山间小路.png", "雪后初晴.jpg", "春节全家福合影（原图未裁剪）.jpg",
+                         "城市夜景.gif", "海浪.bmp",     "古镇.tif",     "星空.jpg",
+                         "晨雾.png",     "秋叶.jpg",     "渔船.pcx",     "草原.jpg"};
+  for (int i = 0; i < int(std::size(names)); ++i) list->AddItem(names[i], i);
+  list->SetSelection(1);
+  list->tooltipsEnabled = true;
+  list->SetTooltipSkin(g.Skin("tooltip.png").c_str());
+  panel->AddChild(list);
+  const int row = 3;
+  list->hoveredIndex = row;
+  g.beforeLastFrame.push_back([list, cell, row] {
+    list->PlaceTooltip(cell.left + 60, cell.top + list->itemArea.top + row * list->itemHeight + 12);
+    list->tooltipShown = true;
+    list->tooltipShowTime = timeGetTime() - kTooltipFadeMs;
+    list->tooltipFading = false;
+  });
+}
+
+// An open combo box with its drop list and the chosen row; a closed one, and a disabled one.
+inline void BuildComboBoxes(sGallery& g, const RECT& cell) {
+  cUiComboBox* open = BuildComboBox(60, g.font, 5, g.container, Rect(cell.left, cell.top, 100, 26));
+  if (open) {
+    const char* intervals[] = {"1 秒", "2 秒", "3 秒", "5 秒", "10 秒", "30 秒"};
+    for (int i = 0; i < int(std::size(intervals)); ++i) open->AddItem(intervals[i], i);
+    open->SetSelectedIndex(2);
+    open->SetOpen(true);
+    // The cursor rests on the row below the choice.
+    if (cUiListBox* list = open->dropList) list->caretIndex = 3;
+  }
+  cUiComboBox* closed = BuildComboBox(61, g.font, 5, g.container, Rect(cell.left + 120, cell.top, 80, 26));
+  if (closed) {
+    for (const char* format : {"JPEG", "PNG", "BMP"}) closed->AddItem(format, 0);
+    closed->SetSelectedIndex(1);
+  }
+  cUiComboBox* disabled = BuildComboBox(62, g.font, 5, g.container, Rect(cell.left + 120, cell.top + 36, 80, 26));
+  if (disabled) {
+    disabled->AddItem("禁用", 0);
+    disabled->SetSelectedIndex(0);
+    disabled->SetEnabled(false);
+    disabled->SetColor(0xFFA0A0A0, true);
+    disabled->textColor = 0xFF606060;
+  }
+}
+
+// A view larger than its pane with its two scroll bars: the vertical thumb hovered, the horizontal one pressed.
+inline void BuildScrollBars(sGallery& g, const RECT& cell) {
+  cUiWindow* pane = CreateUiWidget(kUiTypeWindow, 0);
+  const RECT place = Rect(cell.left, cell.top, 180, 156);
+  pane->Create(g.graphics, g.font, &place, g.Skin("panel.png").c_str(), nullptr, true, false);
+  pane->SetColor(0xA0303030, true);
+  pane->SetMargins(8, 8, 8, 8);
+  pane->SetText("视图内容");
+  pane->textColor = 0xFFE0E0E0;
+  pane->textFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+  g.Add(pane);
+  struct sBar {
+    bool vertical;
+    RECT place;
+    int page, position, state;
+  } bars[] = {
+      {true, Rect(place.right - 18, place.top + 4, 14, place.bottom - place.top - 22), 300, 250, kUiStateHover},
+      {false, Rect(place.left + 4, place.bottom - 18, place.right - place.left - 22, 14), 450, 400, kUiStatePressed}};
+  int id = 70;
+  for (const sBar& b : bars) {
+    auto* bar = static_cast<cUiScrollBar*>(CreateUiWidget(kUiTypeScrollBar, id++));
+    bar->Create(g.graphics, nullptr, &b.place, nullptr, nullptr, true, false);
+    bar->orientation = b.vertical ? 1 : 0;
+    const int margin = b.vertical ? 5 : 6;
+    bar->SetMargins(margin, margin, margin, margin);
+    bar->arrowsShown = false;
+    bar->LayoutArrows();
+    bar->SetThumbSkin(g.Skin(b.vertical ? "scrollbar-thumb.png" : "scrollbar-thumb1.png").c_str());
+    bar->SetPartColors(0x60E0E0E0);
+    bar->SetRange(1000);
+    bar->SetPageSize(b.page);
+    bar->SetPosition(b.position);
+    bar->thumbState = b.state;
+    g.Add(bar);
+  }
+}
+
+// Colour sliders on tinted tracks, their thumbs normal, hovered and pressed; the alpha slider on its own track;
+// a vertical slider.
+inline void BuildSliders(sGallery& g, const RECT& cell) {
+  struct sSlider {
+    const char* label;
+    const char* track;
+    D3DCOLOR tint;
+    int value, state;
+  } sliders[] = {{"红", "slider-track.png", 0xFFFF0000, 200, kUiStateNormal},
+                 {"绿", "slider-track.png", 0xFF00FF00, 120, kUiStateHover},
+                 {"蓝", "slider-track.png", 0xFF0000FF, 60, kUiStatePressed},
+                 {"透明", "slider-track1.png", 0xFFFFFFFF, 255, kUiStateNormal}};
+  auto makeSlider = [&](int id, const RECT& place, const char* track, D3DCOLOR tint, int value, int state) {
+    cUiSlider* slider = CreateUiSlider(id);
+    slider->Create(g.graphics, nullptr, &place, g.Skin(track).c_str(), nullptr, true, false);
+    slider->SetColor(tint, true);
+    slider->minimum = 0;
+    slider->maximum = 255;
+    slider->thumbWidth = slider->thumbHeight = 14;
+    slider->SetThumbSkin(g.Skin("slider-thumb.png").c_str());
+    slider->value = value;
+    slider->LayoutThumb();
+    slider->thumbState = state;
+    return g.Add(slider);
+  };
+  int y = cell.top;
+  int id = 80;
+  for (const sSlider& s : sliders) {
+    cUiWindow* label = g.Label(Rect(cell.left, y, 30, 16), s.label);
+    label->textFormat = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
+    makeSlider(id++, Rect(cell.left + 38, y + 6, 100, 4), s.track, s.tint, s.value, s.state);
+    y += 18;
+  }
+  cUiSlider* vertical =
+      makeSlider(id, Rect(cell.right - 12, cell.top + 2, 4, 66), "slider-track.png", 0xFFE0E0E0, 90, kUiStateNormal);
+  vertical->orientation = 1;
+  vertical->LayoutThumb();
+}
+
 struct sGalleryCell {
   const char* caption;
   RECT place;  // the cell's widgets start at its top left, below the caption
   void (*build)(sGallery&, const RECT&);
 };
 
-// The cells, in drawing order. List boxes, combo boxes, scroll bars and sliders each take one more line here.
+// The cells, in drawing order.
 inline const sGalleryCell kGalleryCells[] = {
     {"按钮 (皮肤与文字样式)", Rect(20, 64, 380, 140), BuildButtons},
     {"按钮组", Rect(420, 64, 360, 40), BuildButtonGroups},
     {"窗口", Rect(420, 134, 180, 100), BuildWindows},
+    {"滑块", Rect(610, 134, 170, 70), BuildSliders},
     {"标签栏", Rect(20, 234, 270, 130), BuildTabBars},
     {"输入框", Rect(310, 234, 260, 140), BuildInputBoxes},
-    {"菜单与子菜单", Rect(590, 234, 190, 320), BuildMenus},
+    {"菜单与子菜单", Rect(590, 234, 190, 210), BuildMenus},
+    {"组合框", Rect(20, 420, 200, 156), BuildComboBoxes},
+    {"滚动条", Rect(240, 420, 180, 156), BuildScrollBars},
+    {"列表框", Rect(440, 420, 160, 156), BuildListBoxes},
 };
 
 // A landscape at dusk: sky, sun, clouds, ridges, a lake and grass, with film grain; 0xAARRGGBB rows.
@@ -401,7 +567,7 @@ inline bool WriteWidgetGallery(const char* skinFolder, const char* pngPath) {
         const RECT everything{0, 0, kWidth, kHeight};
         container.SetRect(&everything);
         container.visible = true;
-        sGallery g{graphics, &font, &captionFont, &container, {}};
+        sGallery g{graphics, &font, &captionFont, &container, {}, {}};
 
         // The photo: painted, written beside the screenshot for the loader, and removed once it is loaded.
         const std::string photo = std::string(pngPath) + ".background.png";
@@ -434,6 +600,7 @@ inline bool WriteWidgetGallery(const char* skinFolder, const char* pngPath) {
           if (!graphics->BeginFrame(0xFF000000)) break;
           graphics->BeginSprite();
           container.Render();
+          for (const auto& panel : g.panels) panel->Render();
           graphics->EndSprite();
           if (frame == kFrames - 1) written = graphics->SaveScreenshot(pngPath, D3DXIFF_PNG);
           graphics->EndFrame();
