@@ -4,6 +4,7 @@
 #include <new>
 #include <strings.h>
 
+#include "models/mesh/obj.h"
 #include "models/mesh/zelmora.h"
 #include "models/scene/model_helpers.h"
 
@@ -17,6 +18,7 @@ cZelmora* NewLoader() {
 }  // namespace
 
 const sMeshModelFormat g_meshModelFormats[] = {
+    {"obj", NewLoader<cModelOBJ>, 0},
     {nullptr, nullptr, 0},
 };
 
