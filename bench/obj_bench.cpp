@@ -26,7 +26,7 @@ struct Setup {
   Setup() {
     std::string text;
     text.reserve(size_t(80) << 20);
-    char line[128];
+    char line[256];
     for (int y = 0; y <= kRows; ++y) {
       for (int x = 0; x <= kColumns; ++x) {
         std::snprintf(line, sizeof line, "v %d %.4f %d\nvt %.5f %.5f\nvn 0 1 0\n", x,
