@@ -83,6 +83,8 @@ struct D3DXMATRIX : public D3DMATRIX {
   bool operator!=(const D3DXMATRIX& b) const { return !(*this == b); }
 };
 
+typedef D3DXMATRIX* LPD3DXMATRIX;
+
 struct D3DXQUATERNION {
   float x, y, z, w;
   D3DXQUATERNION() = default;
@@ -251,3 +253,159 @@ HRESULT WINAPI D3DXSaveSurfaceToFileA(LPCSTR file, D3DXIMAGE_FILEFORMAT format, 
                                       const PALETTEENTRY* palette, const RECT* source_rect);
 HRESULT WINAPI D3DXSaveTextureToFileA(LPCSTR file, D3DXIMAGE_FILEFORMAT format, IDirect3DBaseTexture9* texture,
                                       const PALETTEENTRY* palette);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Buffers
+
+struct ID3DXBuffer : public IUnknown {
+  virtual LPVOID GetBufferPointer() = 0;
+  virtual DWORD GetBufferSize() = 0;
+};
+typedef ID3DXBuffer* LPD3DXBUFFER;
+
+// ---------------------------------------------------------------------------------------------------------------
+// .x files: text and binary (format 0302 and 0303, 32- or 64-bit floats), plain or MSZIP-compressed. The
+// standard file, mesh, frame, animation, skinning and effect templates are known to every file object;
+// RegisterTemplates adds more from a file image of template declarations, and templates a file declares hold for
+// that file.
+
+#define D3DXF_FILELOAD_FROMFILE 0x00
+typedef DWORD D3DXF_FILELOADOPTIONS;
+
+#define D3DXFERR_BADOBJECT MAKE_D3DHRESULT(900)
+#define D3DXFERR_BADVALUE MAKE_D3DHRESULT(901)
+#define D3DXFERR_NOTFOUND MAKE_D3DHRESULT(903)
+#define D3DXFERR_FILENOTFOUND MAKE_D3DHRESULT(905)
+#define D3DXFERR_BADFILETYPE MAKE_D3DHRESULT(908)
+#define D3DXFERR_BADFILEVERSION MAKE_D3DHRESULT(909)
+#define D3DXFERR_BADFILEFLOATSIZE MAKE_D3DHRESULT(910)
+#define D3DXFERR_BADFILE MAKE_D3DHRESULT(911)
+#define D3DXFERR_PARSEERROR MAKE_D3DHRESULT(912)
+#define D3DXFERR_BADARRAYSIZE MAKE_D3DHRESULT(913)
+#define D3DXFERR_BADDATAREFERENCE MAKE_D3DHRESULT(914)
+
+// A data object. Lock gives its own members packed in its template's layout without padding: FLOAT as 32 bits
+// whatever the file's float size, DOUBLE as 64, strings as char pointers that live as long as the object.
+// Children are the nested objects and references in file order; a reference child answers as its target.
+struct ID3DXFileData : public IUnknown {
+  // With a null name, *size receives the length plus one; an unnamed object's name is "".
+  virtual HRESULT GetName(LPSTR name, SIZE_T* size) = 0;
+  virtual HRESULT Lock(SIZE_T* size, LPCVOID* data) = 0;
+  virtual HRESULT Unlock() = 0;
+  virtual HRESULT GetType(GUID* type) = 0;
+  virtual BOOL IsReference() = 0;
+  virtual HRESULT GetChildren(SIZE_T* count) = 0;
+  virtual HRESULT GetChild(SIZE_T index, ID3DXFileData** child) = 0;
+};
+typedef ID3DXFileData* LPD3DXFILEDATA;
+
+// The top-level data objects of a file, in file order.
+struct ID3DXFileEnumObject : public IUnknown {
+  virtual HRESULT GetChildren(SIZE_T* count) = 0;
+  virtual HRESULT GetChild(SIZE_T index, ID3DXFileData** child) = 0;
+};
+typedef ID3DXFileEnumObject* LPD3DXFILEENUMOBJECT;
+
+struct ID3DXFile : public IUnknown {
+  // `source` is a path (D3DXF_FILELOAD_FROMFILE). The whole file is read and checked here: a missing or malformed
+  // file, an unknown template or a reference to an object not read before fails.
+  virtual HRESULT CreateEnumObject(LPCVOID source, D3DXF_FILELOADOPTIONS options,
+                                   ID3DXFileEnumObject** enum_object) = 0;
+  virtual HRESULT RegisterTemplates(LPCVOID data, SIZE_T size) = 0;
+};
+typedef ID3DXFile* LPD3DXFILE;
+
+HRESULT WINAPI D3DXFileCreate(ID3DXFile** file);
+
+// Template ids of the objects the model loader tells apart.
+inline constexpr GUID TID_D3DRMFrame = {0x3D82AB46, 0x62DA, 0x11CF, {0xAB, 0x39, 0x00, 0x20, 0xAF, 0x71, 0xE4, 0x33}};
+inline constexpr GUID TID_D3DRMMesh = {0x3D82AB44, 0x62DA, 0x11CF, {0xAB, 0x39, 0x00, 0x20, 0xAF, 0x71, 0xE4, 0x33}};
+inline constexpr GUID TID_D3DRMFrameTransformMatrix = {
+    0xF6F23F41, 0x7686, 0x11CF, {0x8F, 0x52, 0x00, 0x40, 0x33, 0x35, 0x94, 0xA3}};
+inline constexpr GUID TID_D3DRMAnimationSet = {
+    0x3D82AB50, 0x62DA, 0x11CF, {0xAB, 0x39, 0x00, 0x20, 0xAF, 0x71, 0xE4, 0x33}};
+inline constexpr GUID TID_D3DRMAnimation = {
+    0x3D82AB4F, 0x62DA, 0x11CF, {0xAB, 0x39, 0x00, 0x20, 0xAF, 0x71, 0xE4, 0x33}};
+inline constexpr GUID TID_D3DRMAnimationKey = {
+    0x10DD46A8, 0x775B, 0x11CF, {0x8F, 0x52, 0x00, 0x40, 0x33, 0x35, 0x94, 0xA3}};
+inline constexpr GUID TID_D3DRMAnimationOptions = {
+    0xE2BF56C0, 0x840F, 0x11CF, {0x8F, 0x52, 0x00, 0x40, 0x33, 0x35, 0x94, 0xA3}};
+
+// ---------------------------------------------------------------------------------------------------------------
+// Meshes. Their vertices, indices and attributes stay in memory (managed buffers), so they never hold up a
+// device Reset whatever options they were made with.
+
+#define D3DXMESH_32BIT 0x001
+
+struct D3DXMATERIAL {
+  D3DMATERIAL9 MatD3D;
+  LPSTR pTextureFilename;
+};
+typedef D3DXMATERIAL* LPD3DXMATERIAL;
+
+struct D3DXATTRIBUTERANGE {
+  DWORD AttribId;
+  DWORD FaceStart;
+  DWORD FaceCount;
+  DWORD VertexStart;
+  DWORD VertexCount;
+};
+
+struct ID3DXMesh;
+
+// Indices are 16-bit, or 32-bit with D3DXMESH_32BIT (set for more than 65,535 vertices). Faces are sorted by
+// attribute: subset i is one range of the attribute table, drawn as a triangle list.
+struct ID3DXBaseMesh : public IUnknown {
+  virtual HRESULT DrawSubset(DWORD attribute) = 0;
+  virtual DWORD GetNumFaces() = 0;
+  virtual DWORD GetNumVertices() = 0;
+  virtual DWORD GetFVF() = 0;
+  virtual DWORD GetNumBytesPerVertex() = 0;
+  virtual DWORD GetOptions() = 0;
+  virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+  // The same vertices in the same order in another layout (elements both have are copied, new ones are zero),
+  // the same indices and attributes.
+  virtual HRESULT CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice9* device, ID3DXMesh** clone) = 0;
+  virtual HRESULT LockVertexBuffer(DWORD flags, LPVOID* data) = 0;
+  virtual HRESULT UnlockVertexBuffer() = 0;
+  virtual HRESULT LockIndexBuffer(DWORD flags, LPVOID* data) = 0;
+  virtual HRESULT UnlockIndexBuffer() = 0;
+  // With a null table, *size receives the number of entries.
+  virtual HRESULT GetAttributeTable(D3DXATTRIBUTERANGE* table, DWORD* size) = 0;
+};
+typedef ID3DXBaseMesh* LPD3DXBASEMESH;
+
+struct ID3DXMesh : public ID3DXBaseMesh {};
+typedef ID3DXMesh* LPD3DXMESH;
+
+// Bone influences of a loaded skinned mesh, indexed by the mesh's vertices (duplicates included).
+struct ID3DXSkinInfo : public IUnknown {
+  virtual DWORD GetNumBones() = 0;
+  virtual LPCSTR GetBoneName(DWORD bone) = 0;
+  virtual LPD3DXMATRIX GetBoneOffsetMatrix(DWORD bone) = 0;
+  virtual DWORD GetFVF() = 0;
+  // Per vertex: position = sum of weight x (position x bone matrix), normal = sum of weight x (normal x the
+  // matrix's 3 x 3 part); a vertex no bone moves keeps its source position and normal. Other elements of `dst`
+  // are left alone. The layout is that of the meshes `src` and `dst` are locked from (else GetFVF's), and
+  // inverse-transpose matrices are not used.
+  virtual HRESULT UpdateSkinnedMesh(const D3DXMATRIX* bone_transforms, const D3DXMATRIX* inverse_transposes,
+                                    LPCVOID src, PVOID dst) = 0;
+};
+typedef ID3DXSkinInfo* LPD3DXSKININFO;
+
+// A Mesh data object as a mesh: faces triangulated as fans, vertices split where a corner's normal differs
+// (duplicates appended after the file's vertices), texture coordinates and colours, the material list as face
+// attributes, and materials with their texture names. `adjacency` receives 3 DWORDs per face. Effect instances
+// are not read (null is returned). Malformed data fails with D3DXERR_INVALIDDATA.
+HRESULT WINAPI D3DXLoadMeshFromXof(ID3DXFileData* mesh_data, DWORD options, IDirect3DDevice9* device,
+                                   ID3DXBuffer** adjacency, ID3DXBuffer** materials, ID3DXBuffer** effect_instances,
+                                   DWORD* num_materials, ID3DXMesh** mesh);
+// The same, with the skin weights as skin information (null when the mesh has no skin data).
+HRESULT WINAPI D3DXLoadSkinMeshFromXof(ID3DXFileData* mesh_data, DWORD options, IDirect3DDevice9* device,
+                                       ID3DXBuffer** adjacency, ID3DXBuffer** materials,
+                                       ID3DXBuffer** effect_instances, DWORD* num_materials,
+                                       ID3DXSkinInfo** skin_info, ID3DXMesh** mesh);
+
+// A unit normal per vertex: the normalised sum of the normals of the faces that use it. The mesh needs
+// D3DFVF_NORMAL; the adjacency is not needed.
+HRESULT WINAPI D3DXComputeNormals(ID3DXBaseMesh* mesh, const DWORD* adjacency);

@@ -1,0 +1,91 @@
+// Small .x files for the tests and the fuzzing seeds: a text file with frames and a skinned two-bone mesh, and a
+// binary file (32- or 64-bit floats) with a declared template, a frame and a mesh with its material.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/xfile_writer.h"
+
+namespace tools {
+
+// Two quads side by side, sharing the edge from vertex 1 to vertex 2 but with different normals there, so
+// those two vertices are split. Bone1 moves vertices 0, 1 (half) and 3; Bone2 moves 1 (half) and 2.
+inline const char kSkinnedQuadsText[] = R"(xof 0303txt 0032
+// Written by hand.
+Header { 1; 0; 1; }
+Material Red {
+  1.000000; 0.000000; 0.000000; 1.000000;;
+  300.0;
+  0.5; 0.5; 0.5;;
+  0.0; 0.0; 0.25;;
+  TextureFilename { "C:\models\red.png"; }
+}
+Frame Root {
+  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 10,20,30,1;; }
+  Frame Bone1 {
+    FrameTransformMatrix { 2.0,0,0,0, 0,2.0,0,0, 0,0,2.0,0, 0,0,0,1.0;; }
+    Mesh Quads {
+      6;
+      0.0; 0.0; 0.0;, 1.0; 0.0; 0.0;, 1.0; 1.0; 0.0;, 0.0; 1.0; 0.0;, 2.0; 0.0; 0.0;, 2.0; 1.0; 0.0;;
+      2;
+      4; 0, 3, 2, 1;,
+      4; 1, 2, 5, 4;;
+      MeshNormals {
+        2; 0.0; 0.0; -1.0;, 0.0; 1.0; 0.0;;
+        2; 4; 0, 0, 0, 0;, 4; 1, 1, 1, 1;;
+      }
+      MeshTextureCoords { 6; 0.0; 0.0;, 0.5; 0.0;, 0.5; 1.0;, 0.0; 1.0;, 1.0; 0.0;, 1.0; 1.0;; }
+      MeshVertexColors { 2; 0; 1.0; 0.0; 0.0; 1.0;;, 5; 0.0; 0.0; 1.0; 0.5;;; }
+      MeshMaterialList {
+        2; 2; 0, 1;;
+        { Red }
+        Material { 0.0; 0.0; 1.0; 1.0;; 5.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; }
+      }
+      XSkinMeshHeader { 2; 4; 2; }
+      SkinWeights {
+        "Bone1"; 3; 0, 1, 3; 1.0, 0.5, 1.0;
+        1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0;;
+      }
+      SkinWeights {
+        "Bone2"; 2; 1, 2; 0.5, 1.0;
+        1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, -1.0, 0.0, 0.0, 1.0;;
+      }
+    }
+  }
+}
+)";
+
+// A binary file: Header; a declared template "Sample" {WORD w; DWORD d; FLOAT f; DOUBLE g; array STRING s[2];}
+// and one object of it; Frame "Root" with a translation (4, 5, 6) holding Mesh "Tri" (one triangle with a normal
+// per corner and a material "Shiny" with texture "tri.png").
+inline std::vector<uint8_t> BinarySample(bool doubles) {
+  using W = XBinaryWriter;
+  W w(doubles);
+  w.Open("Header").Ints({1, 0, 1}).Close();
+  w.Token(W::kTemplate).Name("Sample").Token(W::kOBrace);
+  w.Guid(0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8});
+  w.Token(W::kWord).Name("w").Token(W::kSemicolon);
+  w.Token(W::kDword).Name("d").Token(W::kSemicolon);
+  w.Token(W::kFloat).Name("f").Token(W::kSemicolon);
+  w.Token(W::kDouble).Name("g").Token(W::kSemicolon);
+  w.Token(W::kArray).Token(W::kString_).Name("s").Token(W::kOBracket).Integer(2).Token(W::kCBracket);
+  w.Token(W::kSemicolon);
+  w.Token(W::kOBracket).Token(W::kDot).Token(W::kDot).Token(W::kDot).Token(W::kCBracket);
+  w.Token(W::kCBrace);
+  w.Open("Sample", "S1").Ints({7, 0x01020304}).Floats({1.5, 2.25}).String("one", W::kComma).String("two").Close();
+  w.Open("Frame", "Root");
+  w.Open("FrameTransformMatrix").Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1}).Close();
+  w.Open("Mesh", "Tri");
+  w.Ints({3}).Floats({0, 0, 0, 0, 1, 0, 1, 0, 0}).Ints({1, 3, 0, 1, 2});
+  w.Open("MeshNormals").Ints({1}).Floats({0, 0, -1}).Ints({1, 3, 0, 0, 0}).Close();
+  w.Open("MeshMaterialList").Ints({1, 1, 0});
+  w.Open("Material", "Shiny").Floats({0.25, 0.5, 0.75, 1, 8, 1, 1, 1, 0, 0, 0});
+  w.Open("TextureFilename").String("tri.png").Close();
+  w.Close().Close();  // Material, MeshMaterialList
+  w.Close().Close();  // Mesh, Frame
+  return w.bytes;
+}
+
+}  // namespace tools
