@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cModelMD3 child;
   if (mesh.Load(&graphics, &mesh, path, &textures)) {
     child.Load(&graphics, &child, path, &textures);
-    for (int t = 0; t < mesh.header.tagCount; ++t) {
+    for (int t = 0; mesh.header.frameCount > 0 && t < mesh.header.tagCount; ++t) {
       if (mesh.tags[t].name[0]) mesh.AttachToTag(mesh.tags[t].name, &child);
     }
     mesh.frameA = 0;
