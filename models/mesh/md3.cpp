@@ -33,7 +33,8 @@ bool IsPunctuation(char c) { return std::strchr("{}()':,/", c) != nullptr && c !
 
 // Whether count records of size bytes at offset lie inside a file of fileSize bytes.
 bool BlockFits(int64_t offset, int64_t count, int64_t size, size_t fileSize) {
-  return offset >= 0 && count >= 0 && offset <= int64_t(fileSize) && count * size <= int64_t(fileSize) - offset;
+  return offset >= 0 && count >= 0 && size > 0 && offset <= int64_t(fileSize) &&
+         count <= (int64_t(fileSize) - offset) / size;
 }
 
 void SwapYZ(float* v) { std::swap(v[1], v[2]); }
@@ -113,7 +114,8 @@ bool cModelMD3::Load(cGraphics* graphicsObject, cModelMD3* mesh, const char* fil
   mesh->Register();
   const size_t size = bytes.size;
   // Every block must lie inside the file before anything is allocated for it.
-  if (!BlockFits(sizeof h, h.frameCount, sizeof(sMD3Frame), size) || h.tagCount < 0 ||
+  // One frame's tags must fit too: the tag links are made per tag whatever the frame count.
+  if (!BlockFits(sizeof h, h.frameCount, sizeof(sMD3Frame), size) || !BlockFits(0, h.tagCount, sizeof(sMD3Tag), size) ||
       !BlockFits(h.tagsOffset, int64_t(h.frameCount) * h.tagCount, sizeof(sMD3Tag), size) ||
       !BlockFits(h.surfacesOffset, h.surfaceCount, 108, size)) {
     return false;

@@ -117,6 +117,13 @@ TEST_F(Md3Test, DamagedFilesFail) {
       {"version", changed(4, 16)},
       {"frame count past the file", changed(76, 0x7FFFFFFF)},
       {"negative tag count", changed(80, -1)},
+      {"tags past the file", changed(80, 0x7FFFFFFF)},
+      {"tags past the file with no frames", [&] {
+         std::vector<uint8_t> bytes = changed(80, 0x7FFFFFFF);
+         const int32_t none = 0;
+         std::memcpy(&bytes[76], &none, 4);
+         return bytes;
+       }()},
       {"surface count past the file", changed(84, 1000000)},
       {"vertex count past the file", changed(surface + 80, 0x10000000)},
       {"triangle offset past the file", changed(surface + 88, 1 << 30)},
