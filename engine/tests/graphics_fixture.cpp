@@ -1,7 +1,11 @@
 // The graphics test window, device, clock, read-back and image files.
 #include "engine/tests/graphics_fixture.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+
+#include "engine/math3d.h"
 
 #include "platform/d3dx9.h"
 #include "platform/win32.h"
@@ -51,6 +55,24 @@ bool GraphicsTest::LoseAndRecover() {
   if (!graphics_->deviceLost || !graphics_->BeginFrame(0)) return false;
   graphics_->EndFrame();
   return true;
+}
+
+void GraphicsTest::LookAtOriginUnderWhiteLight(float distance) {
+  IDirect3DDevice9* device = graphics_->device;
+  const sMatrix view = BuildLookAtMatrix({0, 0, -distance}, {0, 0, 0}, {0, 1, 0});
+  const sMatrix projection = BuildPerspectiveMatrix(float(M_PI) / 3, float(kWidth) / kHeight, 0.1f, 100.0f);
+  D3DMATRIX d3dView, d3dProjection;
+  std::memcpy(&d3dView, &view, sizeof view);
+  std::memcpy(&d3dProjection, &projection, sizeof projection);
+  D3DLIGHT9 light{};
+  light.Type = D3DLIGHT_DIRECTIONAL;
+  light.Diffuse = {1, 1, 1, 1};
+  light.Direction = {0, 0, 1};
+  device->SetTransform(D3DTS_VIEW, &d3dView);
+  device->SetTransform(D3DTS_PROJECTION, &d3dProjection);
+  device->SetLight(0, &light);
+  device->LightEnable(0, TRUE);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
 
 std::vector<uint32_t> GraphicsTest::Pixels() {

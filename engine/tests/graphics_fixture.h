@@ -37,6 +37,9 @@ class GraphicsTest : public ::testing::Test {
                         D3DXIMAGE_FILEFORMAT format);
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) { return dir_.Write(name, bytes); }
   std::string PathOf(const std::string& name) { return dir_.Write(name, {}); }
+  // Inside a begun frame: the camera on -z at distance looking at the origin (field of view 60 degrees) and a
+  // white directional light shining along +z.
+  void LookAtOriginUnderWhiteLight(float distance);
 
   cGraphics* graphics_ = nullptr;
   cTextureManager* manager_ = nullptr;

@@ -11,6 +11,7 @@
 #include "engine/graphics.h"
 #include "engine/texture_manager.h"
 #include "models/scene/model_helpers.h"
+#include "models/scene/texture_search.h"
 
 cModel* g_sceneModel = nullptr;
 sRenderContext* g_renderContext = nullptr;
@@ -124,42 +125,12 @@ void cModel::MapBones(SCENE::sNode* node) {
   });
 }
 
-namespace {
-
-size_t LastSeparator(const std::string& text) {
-  const size_t backslash = text.rfind('\\');
-  return backslash != std::string::npos ? backslash : text.rfind('/');
-}
-
-}  // namespace
-
 void cModel::FindTexture(cModel* model, int* handle, const char* name) {
   if (!model || !handle || !model->renderContext || !name) return;
   cTextureManager* textures = model->renderContext->textures;
   if (!textures) return;
   if (*handle) textures->Release(*handle);
-  *handle = 0;
-  cGraphics* graphics = model->renderContext->graphics;
-  auto tryLoad = [&](const std::string& candidate) {
-    *handle = textures->LoadTexture(graphics, candidate.c_str(), D3DFMT_UNKNOWN, true);
-    return *handle != 0;
-  };
-  const std::string texture(name);
-  if (tryLoad(texture) || !model->path) return;
-  std::string folder(model->path);
-  const size_t cut = LastSeparator(folder);
-  if (cut == std::string::npos) return;
-  folder.resize(cut + 1);
-  if (tryLoad(folder + texture)) return;
-  const size_t nameCut = LastSeparator(texture);
-  if (nameCut != std::string::npos && tryLoad(folder + texture.substr(nameCut + 1))) return;
-  // Each enclosing folder, nearest first.
-  while (folder.size() > 1) {
-    const size_t previous = folder.find_last_of("\\/", folder.size() - 2);
-    if (previous == std::string::npos) break;
-    folder.resize(previous + 1);
-    if (tryLoad(folder + texture)) return;
-  }
+  *handle = SearchTextureFile(textures, model->renderContext->graphics, model->path, name);
 }
 
 bool LoadSceneModel(const char* path) {
@@ -184,17 +155,6 @@ bool LoadSceneModel(const char* path) {
 bool GetSceneModelCenterRadius(sVector3* centre, float* radius) {
   const cModel* model = g_sceneModel;
   if (!model || !model->loaded) return false;
-  const sVector3& lo = model->boundsMin;
-  const sVector3& hi = model->boundsMax;
-  // Bounds that no vertex widened would put the camera at infinity.
-  const bool empty = !(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z);
-  if (centre) {
-    *centre = empty ? sVector3{0, 0, 0}
-                    : sVector3{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
-  }
-  if (radius) {
-    const sVector3 half{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
-    *radius = empty ? 1.0f : ComputeVec3Length(half);
-  }
+  BoxCenterRadius(model->boundsMin, model->boundsMax, centre, radius);
   return true;
 }

@@ -90,3 +90,22 @@ void SetMatrix(sMatrix* m, float m11, float m12, float m13, float m14,
                float m41, float m42, float m43, float m44) {
   *m = {{{m11, m12, m13, m14}, {m21, m22, m23, m24}, {m31, m32, m33, m34}, {m41, m42, m43, m44}}};
 }
+
+const char* FileExtension(const char* path) {
+  if (!path) return nullptr;
+  const char* dot = std::strrchr(path, '.');
+  if (!dot || std::strpbrk(dot, "\\/")) return nullptr;
+  return dot + 1;
+}
+
+void BoxCenterRadius(const sVector3& lo, const sVector3& hi, sVector3* centre, float* radius) {
+  const bool empty = !(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z);
+  if (centre) {
+    *centre = empty ? sVector3{0, 0, 0}
+                    : sVector3{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
+  }
+  if (radius) {
+    const sVector3 half{(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
+    *radius = empty ? 1.0f : ComputeVec3Length(half);
+  }
+}

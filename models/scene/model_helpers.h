@@ -24,6 +24,13 @@ inline char* ReadFloat(char* text, float* value) {
   return const_cast<char*>(ReadFloat(static_cast<const char*>(text), value));
 }
 
+// The text after the last "." of path's file name, or null when the name has no dot.
+const char* FileExtension(const char* path);
+
+// The centre of the box lo..hi and half its diagonal (either output may be null). A box that no point widened
+// (lo above hi) gives centre (0, 0, 0) and radius 1, so that a camera placed by the radius stays finite.
+void BoxCenterRadius(const sVector3& lo, const sVector3& hi, sVector3* centre, float* radius);
+
 // v times 1/s (single precision); unchanged when |s| < 0.00001.
 void DivideVector3(sVector3* v, float s);
 // Component-wise; where the components are equal, or one is not a number, out takes a's. out may be a or b.

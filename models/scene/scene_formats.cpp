@@ -1,7 +1,6 @@
 // The table of scene-graph loaders by file extension.
 #include "models/scene/scene_formats.h"
 
-#include <cstring>
 #include <new>
 #include <strings.h>
 
@@ -9,6 +8,7 @@
 #include "models/scene/lwo/lwo.h"
 #include "models/scene/model.h"
 #include "models/scene/model/b3d.h"
+#include "models/scene/model_helpers.h"
 #include "models/scene/model/ply.h"
 #include "models/scene/model/stl.h"
 #include "models/scene/model/terragen.h"
@@ -34,11 +34,10 @@ const sSceneModelFormat g_sceneModelFormats[] = {
 };
 
 const sSceneModelFormat* FindSceneModelFormat(const char* path) {
-  if (!path) return nullptr;
-  const char* dot = std::strrchr(path, '.');
-  if (!dot || std::strpbrk(dot, "\\/")) return nullptr;
+  const char* extension = FileExtension(path);
+  if (!extension) return nullptr;
   for (const sSceneModelFormat* row = g_sceneModelFormats; row->extension; ++row) {
-    if (strcasecmp(dot + 1, row->extension) == 0) return row;
+    if (strcasecmp(extension, row->extension) == 0) return row;
   }
   return nullptr;
 }
