@@ -14,8 +14,6 @@
 #include "ui/button_group.h"
 #include "ui/tab_bar.h"
 
-cUiContainer* g_imagePanel = nullptr;
-
 namespace {
 
 bool IsPopupType(int type) { return type == kUiTypeComboBox || type == kUiTypeMenu; }
