@@ -2,6 +2,7 @@
 // of them (graphics, textures, fonts, queue, light, skin folder, image panel).
 #include "app/browser_globals.h"
 #include "app/document_globals.h"
+#include "app/event_pump.h"
 #include "app/list_files.h"
 #include "app/options.h"
 #include "app/screen_globals.h"
@@ -42,6 +43,9 @@ std::vector<DeferredCall> g_deferredCalls;
 float g_frameSeconds = 0.0f;
 float g_prevFrameSeconds = 0.0f;
 std::vector<cUiContainer*> g_closingDialogs;
+std::vector<CommandHandler> CommandTable;
+std::vector<CommandHandler> ViewerActionTable;
+std::vector<TransitionStep> TransitionTable;
 
 // Containers and screen windows.
 cUiContainer* g_menuContainer = nullptr;
