@@ -21,9 +21,10 @@ constexpr const char* kAlbumsFile = "albums.dat";
 
 bool IsBlankAfterTab(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-// A path the platform can open and a name it can show: within the path limit and in the platform's code page.
+// A path the platform can open and a name it can show: not empty (a NUL after the TAB leaves nothing), within the
+// path limit and in the platform's code page.
 bool IsUsableEntry(const char* name, const char* path) {
-  return std::strlen(path) <= kMaxPathBytes && IsValidUtf8(name) && IsValidUtf8(path);
+  return *path && std::strlen(path) <= kMaxPathBytes && IsValidUtf8(name) && IsValidUtf8(path);
 }
 
 FILE* OpenProgramFile(const char* name) {

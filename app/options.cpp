@@ -137,7 +137,8 @@ void CheckRanges() {
   } else if (g_libCols > 5) {
     g_libRows = g_libCols = 5;
   }
-  // Rows beyond 5 stay, but never so many that the page's cell count leaves the int range.
+  // Rows beyond 5 stay, but never so many that the page's cell count and the grid's row arithmetic (rows x 25
+  // pixels and the like) leave the int range.
   if ((long long)g_libRows * g_libCols > INT_MAX / 64) g_libRows = g_libCols = 2;
   if (g_thumbnailCount < 3 || g_thumbnailCount > 9) g_thumbnailCount = 5;
   if (g_imageEffect < 0 || g_imageEffect > 5) g_imageEffect = 0;
@@ -196,6 +197,8 @@ void ReadTextLine(char* buffer, FILE* file, int size) {
     do c = std::fgetc(file);
     while (c != EOF && c != '\n');
   }
+  // A NUL ends the text where every reader sees it end, so the blanks before it are trailing too.
+  length = int(strnlen(buffer, size_t(length)));
   while (length > 1 && static_cast<unsigned char>(buffer[length - 1]) <= ' ') --length;
   buffer[length] = '\0';
 }

@@ -51,6 +51,13 @@ TEST(ListFiles, DamagedFileLoadsItsValidEntries) {
   ReadListFile("history.dat", nullptr);
   EXPECT_TRUE(untouched.empty());
 
+  // A NUL ends the line's text: a TAB before it and nothing else leaves no path, blanks before it are trailing.
+  folder.Write("xhistory.dat", std::string("z\t\0\0x\r\nok\t/ok.obj \0\x7f\r\n", 22));
+  ReadListFile("xhistory.dat", &untouched);
+  EXPECT_EQ(Names(untouched), "z|ok|");
+  EXPECT_EQ(untouched[0].path, "/");
+  EXPECT_EQ(untouched[1].path, "/ok.obj");
+  untouched.clear();
   folder.Write("xhistory.dat", "a\t/a.obj\r\n \r\nb\t/b.obj\r\n");
   ReadListFile("xhistory.dat", &untouched);
   EXPECT_EQ(Names(untouched), "a|");  // a blank line ends the file
