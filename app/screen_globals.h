@@ -37,7 +37,7 @@ extern std::vector<cUiContainer*> g_closingDialogs;  // containers whose closing
 // Widget containers; each posts its message id, the command table's index plus 0x2000.
 extern cUiContainer* g_menuContainer;        // 0x2000
 extern cUiContainer* g_stripContainer;       // 0x2001
-extern cUiContainer* g_imagePanel;           // 0x2002, declared with the containers
+extern cUiContainer* g_imagePanel;           // 0x2002, also declared by the widget containers
 extern cUiContainer* g_fileListContainer;    // 0x2003
 extern cUiContainer* g_configContainer;      // 0x2004
 extern cUiContainer* g_albumPage;            // 0x2005

@@ -53,6 +53,12 @@ TEST(ReadTextLine, TrimsCutsAndStopsAtBlankLines) {
 
   std::string last = dir.Write("last.txt", {'x', 'y', '\r', '\n', 'z'});  // no line end on the last line
   file = std::fopen(last.c_str(), "rb");
+  char tiny[2] = {'#', '#'};
+  ReadTextLine(tiny, file, 1);  // no room for a character
+  EXPECT_STREQ(tiny, "");
+  ReadTextLine(nullptr, file, 10);
+  ReadTextLine(line, nullptr, sizeof(line));
+  EXPECT_STREQ(line, "");
   ReadTextLine(line, file, sizeof(line));
   ReadTextLine(line, file, sizeof(line));
   EXPECT_STREQ(line, "z");
