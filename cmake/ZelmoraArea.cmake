@@ -7,6 +7,7 @@ function(zelmora_area name dir)
   list(FILTER sources EXCLUDE REGEX "/tests/")
   list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/app/main\\.cpp$")
   list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/platform/win32/entry\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/app/app_globals\\.cpp$")
   if(NOT sources)
     set(stub ${CMAKE_BINARY_DIR}/generated/${name}_empty.cpp)
     file(WRITE ${stub} "// ${name} has no sources yet.\n")
@@ -32,6 +33,9 @@ function(zelmora_area name dir)
     target_compile_definitions(${target} PRIVATE
       ZELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ZELMORA_BIN_DIR="${ZELMORA_BIN_DIR}")
     target_link_libraries(${target} PRIVATE zelmora_${name} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(NOT name STREQUAL "app" AND TARGET zelmora_app_globals_stand_in)
+      target_link_libraries(${target} PRIVATE zelmora_app_globals_stand_in)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

@@ -20,6 +20,8 @@ D3DCOLOR sRenderSettings::GetAmbient() const { return PackTruncated(material.Amb
 D3DCOLOR sRenderSettings::GetSpecular() const { return PackTruncated(material.Specular); }
 D3DCOLOR sRenderSettings::GetEmissive() const { return PackTruncated(material.Emissive); }
 
+void sRenderSettings::SetPower(float power) { material.Power = power < 0.0f ? 0.0f : power > 128.0f ? 128.0f : power; }
+
 void InitRenderSettings(sRenderSettings& settings) {
   settings.shadeMode = 2;
   settings.fillMode = 3;

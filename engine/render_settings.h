@@ -15,6 +15,9 @@ struct sRenderSettings {
   D3DCOLOR GetAmbient() const;
   D3DCOLOR GetSpecular() const;
   D3DCOLOR GetEmissive() const;
+
+  // The material's power, kept within 0 to 128.
+  void SetPower(float power);
 };
 
 // Gouraud, solid, counter-clockwise and an all-zero material.

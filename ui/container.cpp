@@ -20,8 +20,6 @@
 #include "ui/slider.h"
 #include "ui/tab_bar.h"
 
-cUiContainer* g_imagePanel = nullptr;
-
 namespace {
 
 bool IsPopupType(int type) { return type == kUiTypeComboBox || type == kUiTypeMenu; }

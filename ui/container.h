@@ -123,5 +123,5 @@ void ArmDoubleClickFilter();
 // The client-area rectangle of the image panel's add-to-favourites button; all zero without one.
 RECT GetFavoriteButtonScreenRect();
 
-// The image viewer's panel, set by the application.
+// The image viewer's panel, owned by the application.
 extern cUiContainer* g_imagePanel;

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-char g_skinFolder[kMaxSkinPath + 1] = "";
-
 std::string SkinFilePath(const char* folder, const char* file) {
   std::string path = folder ? folder : "";
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';

@@ -5,7 +5,7 @@
 
 constexpr int kMaxSkinPath = 519;
 
-// The program's folder followed by "gui\"; set at start-up before any widget is created.
+// The program's folder followed by "gui\"; the application sets it at start-up before any widget is made.
 extern char g_skinFolder[kMaxSkinPath + 1];
 
 // folder + file, with a backslash between them when the folder lacks one, cut at 519 characters.

@@ -1,4 +1,5 @@
-// The application's single instances and option values that the engine reads; the application fills them.
+// The application's globals that the engine and the widgets read, for the executables built without the
+// application (the tests of the lower areas and the skin tools). The application defines its own.
 #include "engine/font.h"
 #include "engine/graphics.h"
 #include "engine/message_queue.h"
@@ -6,6 +7,8 @@
 #include "engine/sky_dome.h"
 #include "engine/texture.h"
 #include "engine/texture_manager.h"
+
+class cUiContainer;
 
 cGraphics* g_graphics = nullptr;
 cTextureManager* g_textureManager = nullptr;
@@ -25,3 +28,6 @@ D3DLIGHT9 g_light{};
 float g_lightDiffuseRed = 1.0f, g_lightDiffuseGreen = 1.0f, g_lightDiffuseBlue = 1.0f;
 float g_lightSpecularRed = 0.6f, g_lightSpecularGreen = 0.6f, g_lightSpecularBlue = 0.6f;
 float g_lightAmbientRed = 1.0f, g_lightAmbientGreen = 0.0f, g_lightAmbientBlue = 0.0f;
+
+char g_skinFolder[520] = "";
+cUiContainer* g_imagePanel = nullptr;

@@ -1,0 +1,140 @@
+// The event pump: each kind reaches its handler, clicks reach the posting container's command and the image
+// panel's clicks its viewer action, events posted while pumping, and the file list's focus colour.
+#include "app/event_pump.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/event_handlers.h"
+#include "app/screen_globals.h"
+#include "engine/message_queue.h"
+#include "ui/container.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+void Record(const char* handler, const sEvent* event) {
+  g_calls.push_back(std::string(handler) + " " + std::to_string(event->id) + "/" + std::to_string(event->control));
+}
+
+sEvent Event(int id, int control, int code, int param1 = 0) { return sEvent{id, control, code, param1, 0, 0}; }
+
+class EventPumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    g_messageQueue = &queue_;
+    SizeHandlerTables();
+  }
+  void TearDown() override {
+    g_messageQueue = nullptr;
+    SizeHandlerTables();
+  }
+  void Post(const sEvent& event) { ASSERT_TRUE(queue_.Post(event)); }
+  cMessageQueue queue_;
+};
+
+}  // namespace
+
+// The kind handlers, recorded here.
+void OnButtonPressed(sEvent* event) { Record("pressed", event); }
+void OnItemDoubleClick(sEvent* event) { Record("double", event); }
+void OnContextMenu(sEvent* event) { Record("context", event); }
+void OnListKey(sEvent* event) { Record("listkey", event); }
+void OnValueChanged(sEvent* event) { Record("value", event); }
+void OnMenuCommand(sEvent* event) { Record("menu", event); }
+
+namespace {
+
+TEST_F(EventPumpTest, TablesHaveTheirSizesAndStartEmpty) {
+  EXPECT_EQ(CommandTable.size(), 20u);
+  EXPECT_EQ(ViewerActionTable.size(), 18u);
+  EXPECT_EQ(TransitionTable.size(), 17u);
+  for (auto entry : CommandTable) EXPECT_EQ(entry, nullptr);
+}
+
+TEST_F(EventPumpTest, EachKindReachesItsHandler) {
+  CommandTable[0] = [](sEvent* e) { Record("menubar", e); };
+  CommandTable[19] = [](sEvent* e) { Record("cubebar", e); };
+  CommandTable[2] = DispatchViewerAction;
+  ViewerActionTable[0] = [](sEvent* e) { Record("slideshow", e); };
+  ViewerActionTable[17] = [](sEvent* e) { Record("strip", e); };
+  Post(Event(0x2002, 772, kUiEventPressed));
+  Post(Event(0x2000, 1, kUiEventClicked));
+  Post(Event(0x2013, 519, kUiEventClicked));
+  Post(Event(0x2002, 769, kUiEventClicked));
+  Post(Event(0x2002, 786, kUiEventClicked));
+  Post(Event(0x2002, 787, kUiEventClicked));  // past the viewer actions
+  Post(Event(0x2002, 0, kUiEventClicked));    // a key whose button is disabled
+  Post(Event(0x2002, 772, kUiEventClicked));  // an empty slot
+  Post(Event(0x2014, 1, kUiEventClicked));    // no such container
+  Post(Event(0x1FFF, 1, kUiEventClicked));
+  Post(Event(0x2005, 65537, kUiEventDoubleClick));
+  Post(Event(0x2005, 65538, kUiEventRightButton));
+  Post(Event(0x2003, 0x700, kUiEventListKey, 13));
+  Post(Event(0x2009, 271, kUiEventValueChanged));
+  Post(Event(0x2000, 1280, kUiEventSelected, 1282));
+  Post(Event(0x2000, 1, 0x4000));  // an unknown kind
+  PumpEvents();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"pressed 8194/772", "menubar 8192/1", "cubebar 8211/519",
+                                               "slideshow 8194/769", "strip 8194/786", "double 8197/65537",
+                                               "context 8197/65538", "listkey 8195/1792", "value 8201/271",
+                                               "menu 8192/1280"}));
+  sEvent left;
+  EXPECT_FALSE(queue_.Pop(left));  // the queue is empty after the pass
+}
+
+TEST_F(EventPumpTest, EventsPostedWhilePumping) {
+  // Posted while an earlier event is handled: the same pass reaches it. Posted while the last one is handled:
+  // it waits for the next pass.
+  CommandTable[0] = [](sEvent* e) {
+    Record("menubar", e);
+    if (e->control == 1) g_messageQueue->Post(Event(0x2000, 2, kUiEventClicked));
+    if (e->control == 2) g_messageQueue->Post(Event(0x2000, 4, kUiEventClicked));
+  };
+  Post(Event(0x2000, 1, kUiEventClicked));
+  Post(Event(0x2000, 3, kUiEventClicked));
+  PumpEvents();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"menubar 8192/1", "menubar 8192/3", "menubar 8192/2"}));
+  g_calls.clear();
+  PumpEvents();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"menubar 8192/4"}));
+}
+
+TEST_F(EventPumpTest, OnlyTheFileListShowsItsFocus) {
+  cUiContainer files, models;
+  auto* fileList = new cUiWindow;
+  fileList->type = kUiTypeListBox;
+  fileList->id = 0x700;
+  fileList->SetColor(0x80E0E0E0, true);
+  ASSERT_TRUE(files.AddChild(fileList));
+  auto* modelList = new cUiWindow;
+  modelList->type = kUiTypeListBox;
+  modelList->id = 0x701;
+  modelList->SetColor(0x80E0E0E0, true);
+  ASSERT_TRUE(models.AddChild(modelList));
+  g_fileListContainer = &files;
+  g_modelListContainer = &models;
+
+  Post(Event(0x2003, 0x700, kUiEventFocusIn));
+  Post(Event(0x200d, 0x701, kUiEventFocusIn));
+  PumpEvents();
+  EXPECT_EQ(fileList->color1, 0xE0909090u);
+  EXPECT_EQ(modelList->color1, 0x80E0E0E0u);
+  Post(Event(0x2003, 0x700, kUiEventFocusOut));
+  PumpEvents();
+  EXPECT_EQ(fileList->color1, 0x80E0E0E0u);
+
+  fileList->type = kUiTypeWindow;  // not a list box: left alone
+  Post(Event(0x2003, 0x700, kUiEventFocusIn));
+  PumpEvents();
+  EXPECT_EQ(fileList->color1, 0x80E0E0E0u);
+  EXPECT_TRUE(g_calls.empty());
+  g_fileListContainer = nullptr;
+  g_modelListContainer = nullptr;
+}
+
+}  // namespace
