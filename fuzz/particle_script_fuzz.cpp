@@ -5,23 +5,12 @@
 #include <typeinfo>
 
 #include "engine/graphics.h"
+#include "fuzz/fuzz_device.h"
 #include "particles/particle_system.h"
-#include "tools/plain_window.h"
 
 namespace {
 
-cGraphics* Graphics() {
-  static cGraphics* graphics = [] {
-    HWND window = tools::MakePlainWindow("ZelmoraParticleFuzz", 64, 64);
-    cGraphics* g = new cGraphics;
-    if (!window || !g->CreateDevice(window, 0, 0, nullptr)) {
-      delete g;
-      return static_cast<cGraphics*>(nullptr);
-    }
-    return g;
-  }();
-  return graphics;
-}
+cGraphics* Graphics() { return FuzzGraphics("ZelmoraParticleFuzz"); }
 
 // Two timer events of one sequence may send the event clock back and forth for ever; such a system is only
 // compiled.
