@@ -130,6 +130,8 @@ bool cModelMD3::Load(cGraphics* graphicsObject, cModelMD3* mesh, const char* fil
   in.ReadBytes(mesh->frames, sizeof(sMD3Frame) * size_t(h.frameCount));
   in.Seek(size_t(h.tagsOffset));
   in.ReadBytes(mesh->tags, sizeof(sMD3Tag) * size_t(h.frameCount) * size_t(h.tagCount));
+  // A name that fills its field keeps its first 63 characters.
+  for (size_t t = 0; t < size_t(h.frameCount) * size_t(h.tagCount); ++t) mesh->tags[t].name[63] = '\0';
 
   int64_t start = h.surfacesOffset;
   // The surfaces' blocks of a sound file do not overlap: together they cannot claim more than the file holds.

@@ -190,6 +190,11 @@ TEST_F(Md3Test, ATagTurnedAboutTheFilesVerticalTurnsItsChildAboutTheViewersVerti
   EXPECT_NEAR(x.z, 1, kEps);
   const sVector3 up = TransformCoord({0, 1, 0}, placed);
   EXPECT_NEAR(up.y, 4, kEps);
+  // A name that fills its whole field is cut to 63 characters, so it can be read as text.
+  layout.tags[0].name = std::string(64, 'x');
+  ASSERT_TRUE(Load(&child_, tools::BuildMd3(layout), "child.md3"));
+  EXPECT_EQ(std::strlen(child_.tags[0].name), 63u);
+  EXPECT_EQ(child_.AttachToTag(child_.tags[0].name, &mesh_), 0);
 }
 
 TEST_F(Md3Test, SkinFilesNameSurfaceTextures) {
