@@ -4,6 +4,7 @@
 #include <new>
 #include <strings.h>
 
+#include "models/mesh/model_3ds.h"
 #include "models/mesh/zelmora.h"
 #include "models/scene/model_helpers.h"
 
@@ -17,6 +18,8 @@ cZelmora* NewLoader() {
 }  // namespace
 
 const sMeshModelFormat g_meshModelFormats[] = {
+    {"3ds", NewLoader<cModel3DS>, 0},
+    {"prj", NewLoader<cModel3DS>, 0},
     {nullptr, nullptr, 0},
 };
 
