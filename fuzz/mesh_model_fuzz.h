@@ -35,6 +35,9 @@ int FuzzMeshModel(const uint8_t* data, size_t size) {
     float radius;
     GetZelmoraCenterRadius(&centre, &radius);
     model->Render();
+    model->Update(0.0f);
+    model->SetAnimationRange(0, int(model->meshCount) - 1, 2.0f, 1.0f, true);
+    model->SetAnimationInterval(0.0f, 5.0f, 0.5f, true);
     model->Update(1.5f);
   }
   g_frameModel = nullptr;

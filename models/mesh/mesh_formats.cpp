@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "models/mesh/model_3ds.h"
+#include "models/mesh/model_md2.h"
 #include "models/mesh/zelmora.h"
 #include "models/scene/model_helpers.h"
 
@@ -20,6 +21,7 @@ cZelmora* NewLoader() {
 const sMeshModelFormat g_meshModelFormats[] = {
     {"3ds", NewLoader<cModel3DS>, 0},
     {"prj", NewLoader<cModel3DS>, 0},
+    {"md2", NewLoader<cModelMD2>, 4},
     {nullptr, nullptr, 0},
 };
 
