@@ -148,10 +148,7 @@ bool cModel3DS::Load() {
     if (ok) {
       meshCount = uint32_t(objects.size());
       for (const auto& object : objects) {
-        for (const s3dsVertex& v : object->vertices) {
-          MinVector3(&boundsMin, &v.position, &boundsMin);
-          MaxVector3(&boundsMax, &v.position, &boundsMax);
-        }
+        for (const s3dsVertex& v : object->vertices) AddToBounds(v.position);
       }
       PrepareObjects();
       ok = BuildMeshes();
