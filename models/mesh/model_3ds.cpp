@@ -22,8 +22,6 @@ constexpr uint16_t kEditorAlt = 0x3DAA;
 constexpr uint16_t kNamedObject = 0x4000;
 constexpr uint16_t kMaterial = 0xAFFF;
 constexpr uint16_t kKeyframes = 0xB000;
-// Editor containers nest; deeper ones than this are skipped rather than followed down the stack.
-constexpr int kMaxEditorDepth = 32;
 
 bool ReadFloats(cByteReader& reader, float* out, int count) {
   for (int i = 0; i < count; ++i) {
@@ -160,14 +158,20 @@ bool cModel3DS::Load() {
   return ok;
 }
 
-bool cModel3DS::ReadEditChunk(cByteReader& body, int depth) {
+bool cModel3DS::ReadEditChunk(cByteReader& body) {
+  // Editor containers nest; their bodies wait on a stack rather than on the call stack.
+  std::vector<cByteReader> open{body};
   s3dsChunk chunk;
-  while (Next3dsChunk(body, &chunk)) {
+  while (!open.empty()) {
+    if (!Next3dsChunk(open.back(), &chunk)) {
+      open.pop_back();
+      continue;
+    }
     bool ok = true;
     switch (chunk.id) {
       case kEditor:
       case kEditorAlt:
-        if (depth < kMaxEditorDepth) ok = ReadEditChunk(chunk.body, depth + 1);
+        open.push_back(chunk.body);
         break;
       case kNamedObject:
         ok = ReadObjectChunk(chunk.body);
@@ -195,15 +199,21 @@ bool cModel3DS::ReadObjectChunk(cByteReader& body) {
 }
 
 bool cModel3DS::ReadObjectChildren(cByteReader& body, s3dsObject* object) {
+  // A triangle-mesh container's children count as the object's own: its body is read next, then the rest.
+  std::vector<cByteReader> open{body};
   s3dsChunk chunk;
-  while (Next3dsChunk(body, &chunk)) {
+  while (!open.empty()) {
+    if (!Next3dsChunk(open.back(), &chunk)) {
+      open.pop_back();
+      continue;
+    }
     cByteReader& in = chunk.body;
     switch (chunk.id) {
       case 0x0100:
         if (!in.Read(&masterScale)) return false;
         break;
-      case 0x4100:  // the triangle mesh's children belong to the object
-        if (!ReadObjectChildren(in, object)) return false;
+      case 0x4100:
+        open.push_back(in);
         break;
       case 0x4110: {
         const uint16_t count = in.Read<uint16_t>();

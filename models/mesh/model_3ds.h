@@ -172,7 +172,7 @@ class cModel3DS : public cZelmora {
   float masterScale = 1.0f;
 
  private:
-  bool ReadEditChunk(cByteReader& body, int depth = 0);
+  bool ReadEditChunk(cByteReader& body);
   bool ReadObjectChunk(cByteReader& body);
   bool ReadObjectChildren(cByteReader& body, s3dsObject* object);
   bool ReadFaces(cByteReader& chunk, s3dsObject* object);

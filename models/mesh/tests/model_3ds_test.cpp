@@ -168,11 +168,22 @@ TEST_F(MeshLoadTest, ThreeDsDamagedFilesFailOrSkipWhatIsBroken) {
   std::memcpy(zeroChild.data() + 2, &length, 4);
   Bytes shortVertices = Chunk3ds(0x4D4D, Chunk3ds(0x3D3D, Chunk3ds(0x4000, tools::Join({tools::Cstring("v"),
       Chunk3ds(0x4110, tools::Le<uint16_t>({5}))}))));
-  auto nested = [](int depth) {
-    Bytes editor = tools::ObjectChunk3ds(Triangle("deep"));
-    for (int i = 0; i < depth; ++i) editor = Chunk3ds(0x3D3D, editor);
-    return Chunk3ds(0x4D4D, editor);
+  // depth containers of id around inner, built from the outside in.
+  auto nest = [](uint16_t id, int depth, const Bytes& inner) {
+    Bytes out;
+    out.reserve(6 * size_t(depth) + inner.size());
+    for (int i = 0; i < depth; ++i) {
+      tools::AppendLittleEndian<uint16_t>(out, id);
+      tools::AppendLittleEndian<uint32_t>(out, uint32_t(6 * (depth - i) + inner.size()));
+    }
+    out.insert(out.end(), inner.begin(), inner.end());
+    return out;
   };
+  const Bytes deepEditors = Chunk3ds(0x4D4D, nest(0x3D3D, 200000, tools::ObjectChunk3ds(Triangle("deep"))));
+  const Bytes triangle = tools::ObjectChunk3ds(Triangle("deep"));  // name, then one 0x4100 chunk
+  const Bytes meshBody(triangle.begin() + 6 + 5, triangle.end());
+  const Bytes deepMeshes = Chunk3ds(0x4D4D, Chunk3ds(0x3D3D, Chunk3ds(0x4000, tools::Join({tools::Cstring("deep"),
+                                                                        nest(0x4100, 200000, meshBody)}))));
   struct Case {
     const char* what;
     Bytes bytes;
@@ -185,8 +196,8 @@ TEST_F(MeshLoadTest, ThreeDsDamagedFilesFailOrSkipWhatIsBroken) {
       {"vertex count beyond its chunk", shortVertices, false, 0},
       {"shorter than a header", Bytes{0x4D, 0x4D, 6}, false, 0},
       {"empty main chunk", Chunk3ds(0x4D4D, {}), true, 0},
-      {"editor chunks nested a little", nested(5), true, 1},
-      {"editor chunks nested deeply: skipped", nested(200), true, 0},
+      {"editor chunks nested deeply", deepEditors, true, 1},
+      {"triangle meshes nested deeply", deepMeshes, true, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Load<cModel3DS>("bad.3ds", c.bytes), c.loads) << c.what;
