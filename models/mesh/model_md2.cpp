@@ -50,7 +50,8 @@ bool cModelMD2::Load() {
   // Counts and offsets come from the file: every block must lie inside it, and each frame must hold its
   // vertices within the frame size the block is read by.
   bool ok = !file.Failed() && std::memcmp(&h.ident, "IDP2", 4) == 0 && h.version == 8 && h.frameCount >= 1 &&
-            h.vertexCount >= 0 && h.frameSize >= frameBytes && InFile(h.frameOffset, h.frameCount, h.frameSize, bytes.size) &&
+            h.vertexCount >= 0 && h.frameSize >= frameBytes &&
+            InFile(h.frameOffset, h.frameCount, h.frameSize, bytes.size) &&
             InFile(h.triangleOffset, h.triangleCount, 12, bytes.size) &&
             InFile(h.texCoordOffset, h.texCoordCount, 4, bytes.size);
   if (ok) {
@@ -229,7 +230,8 @@ bool cModelMD2::DrawFrame(uint32_t frame, const SCENE::sVertex* vertices) {
 
 bool cModelMD2::RenderMesh(uint32_t index) {
   if (!loaded || meshCount == 0) return false;
-  return DrawFrame(index < meshCount ? index : meshCount - 1, meshes[index < meshCount ? index : meshCount - 1].vertices);
+  const uint32_t frame = index < meshCount ? index : meshCount - 1;
+  return DrawFrame(frame, meshes[frame].vertices);
 }
 
 void cModelMD2::PlaybackFrames(float time, int* current, int* next, float* u) const {

@@ -55,7 +55,8 @@ Node3ds NodeNamed(const std::string& name, uint16_t parent = 0xFFFF) {
 
 std::vector<uint32_t> Indices(const sModelMesh& mesh, uint32_t group) {
   std::vector<uint32_t> out;
-  for (uint32_t i = 0; i < 3 * mesh.groups[group].triangleCount; ++i) out.push_back(IndexAt(mesh, mesh.groups[group], i));
+  const sModelIndexGroup& g = mesh.groups[group];
+  for (uint32_t i = 0; i < 3 * g.triangleCount; ++i) out.push_back(IndexAt(mesh, g, i));
   return out;
 }
 

@@ -251,7 +251,8 @@ TEST_F(GraphicsTest, Md2TwoFramesDrawnHalfway) {
     LookAtOriginUnderWhiteLight(6);
     EXPECT_TRUE(model.Update(time));
     std::vector<bool> lit;
-    for (int x : {kWidth / 2 - 45, kWidth / 2, kWidth / 2 + 45}) lit.push_back(((Pixel(x, kHeight / 2) >> 8) & 0xFF) > 0x40);
+    for (int x : {kWidth / 2 - 45, kWidth / 2, kWidth / 2 + 45})
+      lit.push_back(((Pixel(x, kHeight / 2) >> 8) & 0xFF) > 0x40);
     graphics_->EndFrame();
     return lit;
   };

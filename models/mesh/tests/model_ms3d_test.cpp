@@ -1,9 +1,10 @@
-// The MS3D loader: versions, the axis change, groups, materials and vertex normals, files cut short,
-// joints set up and posed at a time, the interval arithmetic and bone ids outside the joints.
+// The MS3D loader: versions, the axis change, groups, materials and vertex normals, files cut short, joints
+// set up and posed at a time, the interval arithmetic, bone ids outside the joints, and a lit, textured draw.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/tests/graphics_fixture.h"
 #include "models/mesh/mesh_formats.h"
 #include "models/mesh/model_ms3d.h"
 #include "models/mesh/tests/mesh_load_fixture.h"
@@ -221,4 +222,37 @@ TEST(MeshFormats, Ms3dFilesGetTheMs3dLoader) {
   std::unique_ptr<cZelmora> model(CreateMeshModelForFile("C:\\models\\hero.MS3D"));
   EXPECT_NE(dynamic_cast<cModelMS3D*>(model.get()), nullptr);
   EXPECT_EQ(FindMeshModelFormat("hero.ms3d")->animationKind, 1);
+}
+
+TEST_F(GraphicsTest, Ms3dSkinnedQuadDrawsLitAndTexturedWhereItsJointMovedIt) {
+  SaveImage("green.png", 2, 2, std::vector<uint32_t>(4, 0xFF00FF00), D3DXIFF_PNG);
+  Ms3dModel m;
+  // In the file's axes; after the half turn about Y the quad spans x -1 to 1 and faces the camera on -z.
+  m.vertices = {{{1, -1, 0}, 0}, {{1, 1, 0}, 0}, {{-1, 1, 0}, 0}, {{-1, -1, 0}, 0}};
+  const std::array<std::array<float, 3>, 3> back = {{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
+  m.triangles = {{{0, 1, 2}, back}, {{0, 2, 3}, back}};
+  m.groups = {{"quad", {0, 1}, 0}};
+  m.materials.resize(1);
+  m.materials[0].name = "green";
+  m.materials[0].texture = "green.png";
+  Ms3dJoint move;
+  move.name = "move";
+  move.positionKeys = {{0, {0, 0, 0}}, {2, {-2, 0, 0}}};  // the model's +x
+  m.joints = {move};
+  cModelMS3D model;
+  g_frameModel = &model;
+  ASSERT_TRUE(LoadZelmoraModel(Write("quad.ms3d", tools::BuildMs3d(m)).c_str()));
+  ASSERT_NE(model.materials[0].texture, 0);
+  ASSERT_TRUE(model.SetAnimationInterval(0, model.totalTime, 1.0f, false));
+  ASSERT_TRUE(graphics_->BeginFrame(0xFF000000));
+  LookAtOriginUnderWhiteLight(4);
+  EXPECT_TRUE(model.Update(1.0f));  // moved one unit right
+  const uint32_t right = Pixel(kWidth / 2 + 30, kHeight / 2);
+  const uint32_t left = Pixel(kWidth / 2 - 30, kHeight / 2);
+  graphics_->EndFrame();
+  EXPECT_GT((right >> 8) & 0xFF, 0x80u) << std::hex << right;
+  EXPECT_LT((right >> 16) & 0xFF, 0x30u) << std::hex << right;
+  EXPECT_TRUE(ColourNear(left, 0xFF000000, 2)) << std::hex << left;
+  model.Clear();
+  g_frameModel = nullptr;
 }
