@@ -162,6 +162,7 @@ bool s3dsTrack::Read(cByteReader& in) {
 
 int s3dsTrack::FindKey(float frame, float* u) const {
   const int n = int(keys.size());
+  if (n == 0) return -1;
   const float first = float(keys[0].frame);
   const float last = float(keys[size_t(n - 1)].frame);
   // Keys that all stand on one frame have no span to repeat over.
