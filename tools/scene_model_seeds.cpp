@@ -5,17 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/seed_file.h"
 #include "tools/scene_model_writers.h"
 
 namespace {
-
-void Save(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::filesystem::create_directories("fuzz/seeds/" + folder);
-  if (std::FILE* f = std::fopen(("fuzz/seeds/" + folder + "/" + name).c_str(), "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-}
 
 std::vector<uint8_t> Text(const std::string& s) { return {s.begin(), s.end()}; }
 
@@ -24,10 +17,10 @@ std::vector<uint8_t> Text(const std::string& s) { return {s.begin(), s.end()}; }
 int main() {
   const std::vector<tools::StlFacet> facets = {{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
                                                {{0, 1, 0}, {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}}};
-  Save("stl", "binary.stl", tools::BuildBinaryStl(facets, "COLOR=\x10\x20\x30\xFF"));
-  Save("stl", "solid_binary.stl", tools::BuildBinaryStl(facets, "solid binary"));
-  Save("stl", "text.stl", Text(tools::BuildTextStl(facets)));
-  Save("stl", "fan.stl", Text("solid f\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
+  tools::SaveSeed("stl", "binary.stl", tools::BuildBinaryStl(facets, "COLOR=\x10\x20\x30\xFF"));
+  tools::SaveSeed("stl", "solid_binary.stl", tools::BuildBinaryStl(facets, "solid binary"));
+  tools::SaveSeed("stl", "text.stl", Text(tools::BuildTextStl(facets)));
+  tools::SaveSeed("stl", "fan.stl", Text("solid f\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\n"
                               "endfacet\nendsolid\n"));
 
   auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
@@ -39,17 +32,17 @@ int main() {
   tools::AppendText(scal, "SCAL");
   for (float v : {10.0f, 10.0f, 2.0f}) tools::AppendLittleEndian(scal, v);
   std::vector<uint8_t> crvm{'C', 'R', 'V', 'M', 1, 0, 0, 0};
-  Save("terragen", "grid.ter", tools::BuildTerragen(join({tools::TerragenU16("XPTS", 3), tools::TerragenU16("YPTS", 2),
+  tools::SaveSeed("terragen", "grid.ter", tools::BuildTerragen(join({tools::TerragenU16("XPTS", 3), tools::TerragenU16("YPTS", 2),
                                                           scal, crvm, tools::TerragenAltw(100, 5, {0, 1, 2, 3, 4, 5})})));
-  Save("terragen", "size.ter", tools::BuildTerragen(join({tools::TerragenU16("SIZE", 2),
+  tools::SaveSeed("terragen", "size.ter", tools::BuildTerragen(join({tools::TerragenU16("SIZE", 2),
                                                           tools::TerragenAltw(0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
                                                           std::vector<uint8_t>{'E', 'O', 'F', ' '}})));
 
   const std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1};
   const std::vector<int32_t> triangles = {0, 1, 2, 0, 2, 3, 3, 1, 2};
-  Save("ply", "little.ply", tools::BuildBinaryPly(xyz, triangles));
-  Save("ply", "big.ply", tools::BuildBinaryPly(xyz, triangles, true));
-  Save("ply", "text.ply", Text("ply\nformat ascii 1.0\ncomment all kinds\nelement material 1\nproperty float ambient_red\n"
+  tools::SaveSeed("ply", "little.ply", tools::BuildBinaryPly(xyz, triangles));
+  tools::SaveSeed("ply", "big.ply", tools::BuildBinaryPly(xyz, triangles, true));
+  tools::SaveSeed("ply", "text.ply", Text("ply\nformat ascii 1.0\ncomment all kinds\nelement material 1\nproperty float ambient_red\n"
                                "property list uchar float extra\nelement vertex 4\nproperty float x\nproperty double y\n"
                                "property short z\nproperty float nx\nproperty float ny\nproperty float nz\n"
                                "property uchar red\nproperty float u\nproperty float v\nelement face 2\n"
@@ -67,6 +60,6 @@ int main() {
     tools::AppendPlyValue(typed, "float64", 0.5 * i, true);
   }
   for (double v : {3.0, 0.0, 1.0, 2.0}) tools::AppendPlyValue(typed, v == 3.0 ? "ushort" : "uint", v, true);
-  Save("ply", "typed.ply", typed);
+  tools::SaveSeed("ply", "typed.ply", typed);
   return 0;
 }

@@ -4,6 +4,9 @@
 #include <new>
 #include <strings.h>
 
+#include "models/mesh/model_3ds.h"
+#include "models/mesh/model_md2.h"
+#include "models/mesh/model_ms3d.h"
 #include "models/mesh/obj.h"
 #include "models/mesh/zelmora.h"
 #include "models/scene/model_helpers.h"
@@ -18,6 +21,10 @@ cZelmora* NewLoader() {
 }  // namespace
 
 const sMeshModelFormat g_meshModelFormats[] = {
+    {"3ds", NewLoader<cModel3DS>, 0},
+    {"prj", NewLoader<cModel3DS>, 0},
+    {"md2", NewLoader<cModelMD2>, 4},
+    {"ms3d", NewLoader<cModelMS3D>, 1},
     {"obj", NewLoader<cModelOBJ>, 0},
     {nullptr, nullptr, 0},
 };

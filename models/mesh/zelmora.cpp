@@ -99,6 +99,11 @@ void cZelmora::ComputeBounds() {
   }
 }
 
+void cZelmora::AddToBounds(const sVector3& position) {
+  MinVector3(&boundsMin, &position, &boundsMin);
+  MaxVector3(&boundsMax, &position, &boundsMax);
+}
+
 void cZelmora::ToD3DMaterial(const sModelMaterial& material, sRenderSettings* settings) {
   D3DMATERIAL9& out = settings->material;
   out.Diffuse = {material.diffuse[0], material.diffuse[1], material.diffuse[2], material.diffuse[3]};

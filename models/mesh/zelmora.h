@@ -70,6 +70,8 @@ class cZelmora {
   virtual bool Load() = 0;
   // Merges every mesh's vertex box into the bounds (which are not reset first).
   virtual void ComputeBounds();
+  // Widens the bounds by one position.
+  void AddToBounds(const sVector3& position);
 
   // Frees meshes, materials (their texture references) and path, and empties the model: unbound, not loaded.
   void ClearBase();
