@@ -12,6 +12,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/time.h"
 #include "ui/button.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -69,6 +70,11 @@ void GetCubeViewport(int* left, int* top, int* right, int* bottom) {
 
 void SetButtonChecked(bool checked, cUiButton* button) {
   if (button && button->checked != checked) button->SetChecked(checked, kUiStateNormal);
+}
+
+bool IsMenuItemEnabled(int itemId, cUiMenu* menu) {
+  const sUiMenuItem* item = menu ? menu->FindItemById(itemId) : nullptr;
+  return item && (item->flags & kUiMenuItemEnabled);
 }
 
 int RandomInRange(int low, int high) {

@@ -9,6 +9,7 @@
 #include "platform/win32/types.h"
 
 class cUiButton;
+class cUiMenu;
 
 // The number of calls counted during the last whole second; 0 during the first.
 int CountFramesPerSecond();
@@ -17,6 +18,8 @@ void RestartSlideShowTimer();
 void GetCubeViewport(int* left, int* top, int* right, int* bottom);
 // Changes the button's checked state only when it differs, so that no colour fade restarts.
 void SetButtonChecked(bool checked, cUiButton* button);
+// Whether the menu holds the item and the item is enabled; false for an absent item or no menu.
+bool IsMenuItemEnabled(int itemId, cUiMenu* menu);
 // low ... high inclusive, from the platform's never-seeded generator.
 int RandomInRange(int low, int high);
 

@@ -17,6 +17,7 @@
 #include "engine/render_settings.h"
 #include "engine/timer_task.h"
 #include "platform/win32/time.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -239,3 +240,15 @@ TEST(Texts, Utf8Validity) {
 }
 
 }  // namespace
+
+TEST(MenuItems, EnabledOnlyWhenPresentAndFlagged) {
+  cUiMenu* menu = CreateUiMenu(40);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->AppendItem(7, "打开", false));
+  EXPECT_TRUE(IsMenuItemEnabled(7, menu));
+  menu->FindItemById(7)->flags &= ~unsigned(kUiMenuItemEnabled);
+  EXPECT_FALSE(IsMenuItemEnabled(7, menu));
+  EXPECT_FALSE(IsMenuItemEnabled(8, menu));
+  EXPECT_FALSE(IsMenuItemEnabled(7, nullptr));
+  delete menu;
+}
