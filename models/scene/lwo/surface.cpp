@@ -14,6 +14,9 @@ namespace LWO {
 
 namespace {
 
+// The id of the specular sub-chunk and texture channel, as one big-endian value.
+constexpr uint32_t kSpecularId = 0x53504543;
+
 // 0.78431 in single precision, 0x3F48C88A.
 constexpr float kDefaultColour = 0.78431f;
 // About 89.5 degrees, 0x3FC7F1E9.
@@ -33,7 +36,7 @@ int ChannelList(uint32_t channel) {
       return kChannelColour;
     case MakeId("DIFF"):
       return kChannelDiffuse;
-    case MakeId("SPEC"):
+    case kSpecularId:
       return kChannelSpecular;
     case MakeId("GLOS"):
       return kChannelGlossiness;
@@ -74,7 +77,7 @@ void cModelLWO::ReadSurfaceLWOB(cByteReader chunk) {
       case MakeId("LUMI"):
         s.luminosity = float(ReadU2(sub)) / 255.0f;
         break;
-      case MakeId("SPEC"):
+      case kSpecularId:
         s.specular = float(ReadU2(sub)) / 255.0f;
         break;
       case MakeId("TRAN"):
@@ -173,7 +176,7 @@ void cModelLWO::ReadSurface(cByteReader chunk) {
         break;
       case MakeId("DIFF"): s.diffuse = ReadF4(sub); break;
       case MakeId("LUMI"): s.luminosity = ReadF4(sub); break;
-      case MakeId("SPEC"): s.specular = ReadF4(sub); break;
+      case kSpecularId: s.specular = ReadF4(sub); break;
       case MakeId("REFL"): s.reflection = ReadF4(sub); break;
       case MakeId("TRAN"): s.transparency = ReadF4(sub); break;
       case MakeId("TRNL"): s.translucency = ReadF4(sub); break;
