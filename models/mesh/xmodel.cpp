@@ -42,15 +42,19 @@ D3DMATRIX ToD3D(const sMatrix& m) {
   return out;
 }
 
-std::string ObjectName(ID3DXFileData* object) {
+// The object's own name; empty when it has none.
+std::string OwnName(ID3DXFileData* object) {
   SIZE_T size = 0;
-  if (SUCCEEDED(object->GetName(nullptr, &size)) && size > 1) {
-    std::string name(size, '\0');
-    if (SUCCEEDED(object->GetName(name.data(), &size))) {
-      name.resize(std::strlen(name.c_str()));
-      if (!name.empty()) return name;
-    }
-  }
+  if (FAILED(object->GetName(nullptr, &size)) || size <= 1) return std::string();
+  std::string name(size, '\0');
+  if (FAILED(object->GetName(name.data(), &size))) return std::string();
+  name.resize(std::strlen(name.c_str()));
+  return name;
+}
+
+std::string ObjectName(ID3DXFileData* object) {
+  std::string name = OwnName(object);
+  if (!name.empty()) return name;
   char text[32];
   std::snprintf(text, sizeof text, "$NoName%d", g_unnamedObjects++);
   return text;
@@ -430,12 +434,8 @@ bool LoadXAnimations(cModelX* model, const char* path) {
     if (FAILED(enumeration->GetChild(i, &object)) || !object) continue;
     if (SUCCEEDED(object->GetType(&type)) && SameGuid(type, TID_D3DRMAnimationSet)) {
       sXAnimationSet set;
-      SIZE_T size = 0;
-      set.name = SUCCEEDED(object->GetName(nullptr, &size)) && size > 1 ? std::string(size, '\0') : "$NoName$";
-      if (set.name != "$NoName$") {
-        object->GetName(set.name.data(), &size);
-        set.name.resize(std::strlen(set.name.c_str()));
-      }
+      set.name = OwnName(object);
+      if (set.name.empty()) set.name = "$NoName$";
       SIZE_T animations = 0;
       object->GetChildren(&animations);
       for (SIZE_T a = 0; a < animations; ++a) {
@@ -451,13 +451,7 @@ bool LoadXAnimations(cModelX* model, const char* path) {
             GUID partType;
             if (FAILED(animation->GetChild(p, &part)) || !part) continue;
             if (SUCCEEDED(part->GetType(&partType)) && SameGuid(partType, TID_D3DRMFrame)) {
-              SIZE_T nameSize = 0;
-              std::string name;
-              if (SUCCEEDED(part->GetName(nullptr, &nameSize)) && nameSize > 1) {
-                name.assign(nameSize, '\0');
-                part->GetName(name.data(), &nameSize);
-                name.resize(std::strlen(name.c_str()));
-              }
+              const std::string name = OwnName(part);
               sXFrame* frame = model->hierarchy.root ? model->hierarchy.root->FindByName(name.c_str()) : nullptr;
               set.animations.push_back({name, frame});
             }
