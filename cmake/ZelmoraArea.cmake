@@ -1,10 +1,16 @@
-# zelmora_area(NAME DIR DEPS...): the static library zelmora_NAME from DIR's sources (its tests/ excluded),
-# and one test executable per DIR/tests/*_test.cpp, each linked with the area's other test sources.
-function(zelmora_area name dir)
+# zelmora_area(NAME DIRS DEPS...): the static library zelmora_NAME from the sources of DIRS (one folder, or a
+# ;-list of folders that call each other; tests/ excluded), and one test executable per DIR/tests/*_test.cpp,
+# each linked with that folder's other test sources.
+function(zelmora_area name dirs)
   set(deps ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  set(sources "")
+  foreach(dir ${dirs})
+    file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS
+      ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND sources ${dir_sources})
+  endforeach()
   list(FILTER sources EXCLUDE REGEX "/tests/")
+  list(FILTER sources EXCLUDE REGEX "/pending/")
   list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/app/main\\.cpp$")
   list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/platform/win32/entry\\.cpp$")
   list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/app/app_globals\\.cpp$")
@@ -21,6 +27,7 @@ function(zelmora_area name dir)
   if(NOT ZELMORA_TESTS)
     return()
   endif()
+  foreach(dir ${dirs})
   file(GLOB test_mains CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/tests/*_test.cpp)
   file(GLOB test_support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/tests/*.cpp)
   list(FILTER test_support EXCLUDE REGEX "_test\\.cpp$")
@@ -41,5 +48,6 @@ function(zelmora_area name dir)
       DISCOVERY_TIMEOUT 60
       TEST_PREFIX "${name}."
       PROPERTIES TIMEOUT 300)
+  endforeach()
   endforeach()
 endfunction()
