@@ -23,4 +23,3 @@ extern int g_imageHeight;
 extern float g_imageFileSizeKb;
 extern int g_modelVertexCount;  // counts of the model status text
 extern int g_modelTriangleCount;
-extern int g_playSkin;  // texture handle of the "play" look of buttons 769 and 787

@@ -43,7 +43,6 @@ int g_imageHeight = 1;
 float g_imageFileSizeKb = 0.0f;
 int g_modelVertexCount = 0;
 int g_modelTriangleCount = 0;
-int g_playSkin = 0;
 
 cRenderer* g_imageRenderer = nullptr;
 cRenderer* g_transitionRenderer = nullptr;
