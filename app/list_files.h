@@ -51,6 +51,13 @@ void AddHistoryEntry(sEntryList* list, const char* name, const char* path);
 void RemoveHistoryEntry(const char* path);
 // Empties the image history and its page; the file keeps its lines until it is written at exit.
 void ClearHistory();
+// Each empties its list (nothing while it is empty). The albums and favourite images also empty their file at
+// once and their page; the favourite models their file, combo box and model list; the model history its combo
+// box, its file being written at exit.
+void ClearAlbums();
+void ClearFavourites();
+void ClearModelFavourites();
+void ClearModelHistory();
 // Every cell of the page takes the text colour option.
 void SetLibraryTextColour(cUiContainer* page);
 void TabsToSpaces(char* text);

@@ -1,0 +1,59 @@
+// Stand-ins for the image search, the histograms, the tool dialogs, the configuration and help screens until
+// their definitions land; each does nothing and returns a neutral value.
+#include "browser/config_screen.h"
+#include "browser/help_screen.h"
+#include "browser/histogram.h"
+#include "browser/image_search.h"
+#include "browser/tool_dialogs.h"
+
+char* g_searchImagePath = nullptr;
+
+#define WEAK __attribute__((weak))
+
+WEAK cHistogram::cHistogram() {}
+WEAK cHistogram::~cHistogram() {}
+WEAK bool cHistogram::FillFromTexture(cTexture*) { return false; }
+WEAK int cHistogram::GetBinCount() const { return 0; }
+WEAK int cHistogram::GetBinIndex(const float*) const { return 0; }
+WEAK float* cHistogram::GetBinCentre(float* out, int) const { return out; }
+WEAK void cHistogram::ResetCounts() {}
+WEAK cHistogramRGB::cHistogramRGB() {}
+WEAK cHistogramRGB::~cHistogramRGB() {}
+WEAK bool cHistogramRGB::Build(cTexture*) { return false; }
+WEAK int cHistogramRGB::GetDimensionCount() { return 0; }
+WEAK double** cHistogramRGB::CreateBinDistanceMatrix() { return nullptr; }
+WEAK double CompareHistograms(const cHistogram*, const cHistogram*) { return 1.0; }
+
+WEAK void BuildImageSearchDialog() {}
+WEAK void OnImageSearchDialogClick(sEvent*) {}
+WEAK void BrowseSearchImage() {}
+WEAK bool RunImageSearch(bool) { return true; }
+WEAK bool CollectImageFiles(const char*, cLogger*, unsigned*) { return false; }
+WEAK void CompareImages(const cHistogramRGB*, std::vector<sSearchHit>*, FILE*, int) {}
+WEAK bool ShowSearchResults(std::vector<sSearchHit>*) { return false; }
+WEAK void SortSearchHits(std::vector<sSearchHit>*) {}
+
+WEAK void BuildFindDialog(const char*) {}
+WEAK void BuildLightingDialog() {}
+WEAK void BuildMaterialDialog() {}
+WEAK void OnFindDialogClick(sEvent*) {}
+WEAK void OnLightingDialogClick(sEvent*) {}
+WEAK void OnMaterialDialogClick(sEvent*) {}
+WEAK void ShowToolDialogColour(cUiContainer*, D3DCOLOR, int, int, int) {}
+WEAK void ShowSelectedToolDialogColour() {}
+
+WEAK void BuildSystemConfig(sEvent*) {}
+WEAK void DrawSystemConfig() {}
+WEAK void OnSystemConfigClick(sEvent*) {}
+WEAK void BuildColourEditor(D3DCOLOR) {}
+WEAK void OnColourEditorClick(sEvent*) {}
+WEAK void AppendHex2(char*, int) {}
+WEAK D3DCOLOR* StateColourSlot(int) { return nullptr; }
+
+WEAK void ShowHelp(sEvent*) {}
+WEAK void DrawHelp() {}
+WEAK bool CreateBackdrop() { return false; }
+WEAK void AnimateBackdrop(float) {}
+WEAK void DestroyBackdrop() {}
+WEAK void FreeBackdrop(cSkyDome*) {}
+WEAK void SetParticlePointStates() {}
