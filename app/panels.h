@@ -15,8 +15,8 @@ bool BuildModelPanel();
 // Make, fill, place, register and show g_miniPanel (id 0x200f); true at once when it exists.
 bool BuildMiniPanel();
 
-// The stop look that buttons 769 and 787 swap to from their play look g_playSkin (texture handles; the play
-// look is declared with the documents, app/documents.h).
+// The slide-show look of buttons 769 and 787 and the stop look they swap to (texture handles).
+extern int g_playSkin;
 extern int g_stopSkin;
 // Slot count of the model panel, by which the opener sizes it.
 extern int g_modelPanelSlots;

@@ -3,6 +3,7 @@
 #include "app/panels.h"
 #include "app/view_modes.h"
 
+int g_playSkin = 0;
 int g_stopSkin = 0;
 int g_modelPanelSlots = 0;
 cTexture* g_miniPanelSnapshot = nullptr;
