@@ -50,6 +50,28 @@ const char* ModelListPath(int index) {
   return (*g_modelFavourites)[size_t(index)].path.c_str();
 }
 
+// The texture of the current entry of the image list; null when it has none.
+cTexture* CurrentTexture(cImageManager* images) {
+  const cImageManager::Position current = images->current;
+  const int handle = current < images->entries.size() ? images->entries[current].textureHandle : 0;
+  return g_textureManager ? g_textureManager->GetTexture(handle) : nullptr;
+}
+
+// The shown picture follows the current entry of the image list, also when its file could not be loaded (a 1 x 1
+// picture then): never a texture that the list's window has let go. The image is laid out again.
+void FollowCurrentEntry(cImageManager* images) {
+  cTexture* texture = CurrentTexture(images);
+  g_currentImage = texture;
+  if (texture) {
+    g_imageFileSizeKb = float(QueryFileSize(texture->fileName)) / 1024.0f;
+    g_imageWidth = texture->width ? int(texture->width) : 1;
+    g_imageHeight = texture->height ? int(texture->height) : 1;
+  } else {
+    g_imageWidth = g_imageHeight = 1;
+  }
+  SetupImageCamera();
+}
+
 void ShowFeedback(const char* text) {
   if (!g_feedbackWindow) return;
   g_feedbackWindow->SetText(text);
@@ -76,7 +98,7 @@ void OnImageListSelect(sEvent*) {
     images->ReleaseWindow();
     if (!images->LoadWindowAt(index)) {
       // Nothing is loaded now: the picture the window held is no longer the list's to show.
-      g_currentImage = nullptr;
+      FollowCurrentEntry(images);
       CaptureNewImage();
       return;
     }
@@ -85,20 +107,7 @@ void OnImageListSelect(sEvent*) {
   AddHistoryEntry(g_imageHistory, item->text, path);
   LayoutThumbnailStrip();
   SetWindowTitle(path);
-  // The current image follows the current entry, also when its file could not be loaded: never a texture
-  // that the window has let go.
-  const cImageManager::Position current = images->current;
-  const int handle = current < images->entries.size() ? images->entries[current].textureHandle : 0;
-  cTexture* texture = g_textureManager ? g_textureManager->GetTexture(handle) : nullptr;
-  g_currentImage = texture;
-  if (texture) {
-    g_imageFileSizeKb = float(QueryFileSize(texture->fileName)) / 1024.0f;
-    g_imageWidth = texture->width ? int(texture->width) : 1;
-    g_imageHeight = texture->height ? int(texture->height) : 1;
-  } else {
-    g_imageWidth = g_imageHeight = 1;
-  }
-  SetupImageCamera();
+  FollowCurrentEntry(images);
   if (g_miniPanel) UpdatePrevNextButtons(g_miniPanel);
   UpdatePrevNextButtons(g_imagePanel);
   CaptureNewImage();
@@ -132,6 +141,8 @@ void SetThumbnailCount() {
   images->windowSize = unsigned(g_thumbnailCount);
   images->ReleaseWindow();
   images->Select(images->entries[size_t(selected)].path, g_listSource == 0);
+  // A window that could not be found again holds no picture: the one shown has been let go.
+  if (CurrentTexture(images) != g_currentImage) FollowCurrentEntry(images);
   if (old > g_thumbnailCount && g_stripContainer) {
     for (int k = g_thumbnailCount; k < old; ++k) {
       RemoveStripWidget(kFirstStripCell + k, true);

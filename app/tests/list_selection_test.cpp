@@ -143,16 +143,33 @@ TEST_F(ListSelectionTest, SelectingTheCurrentFileAgainRefreshesWithoutReloading)
 }
 
 TEST_F(ListSelectionTest, AFileThatCouldNotBeLoadedLeavesNoStalePicture) {
-  // Entry 1 is current but its picture failed to load; the picture shown before belonged to entry 0.
-  MakeImageList(3, 0, 1, 2, 1);
-  g_textureManager->Release(g_imageManager->entries[1].textureHandle);
-  g_imageManager->entries[1].textureHandle = 0;
-  g_currentImage = TextureOf(0);
-  g_imageWidth = 4;
-  OnImageListSelect(nullptr);
-  EXPECT_EQ(g_currentImage, nullptr);
-  EXPECT_EQ(g_imageWidth, 1);
-  EXPECT_EQ(g_imageHeight, 1);
+  // Entry 1 is current but its file is no picture; the picture shown before belonged to entry 0. Selecting it
+  // again, or a new thumbnail count that reloads the window round it, shows it as 1 x 1.
+  const struct {
+    const char* what;
+    void (*act)();
+  } cases[] = {
+      {"selected again", [] { OnImageListSelect(nullptr); }},
+      {"thumbnail count",
+       [] {
+         g_thumbnailCount = 3;
+         SetThumbnailCount();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeImageList(3, 0, 1, 2, 1);
+    g_textureManager->Release(g_imageManager->entries[1].textureHandle);
+    g_imageManager->entries[1].textureHandle = 0;
+    dir_.Write("picture1.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+    g_currentImage = TextureOf(0);
+    g_imageWidth = 4;
+    c.act();
+    EXPECT_EQ(g_currentImage, nullptr);
+    EXPECT_EQ(g_imageWidth, 1);
+    EXPECT_EQ(g_imageHeight, 1);
+    TearDownImageList();
+  }
 }
 
 TEST_F(ListSelectionTest, SelectionsWithoutAnEntryChangeNothing) {

@@ -106,6 +106,15 @@ TEST_F(ViewModesTest, FullScreenInAndOutRestoresTheWindow) {
   EXPECT_LE(placed.top, work.top);
   EXPECT_GE(placed.right, work.right);
   EXPECT_GE(placed.bottom, work.bottom);
+
+  // Entered twice in a row, full screen is still left to the framed window.
+  EnterFullScreen();
+  EnterFullScreen();
+  LeaveFullScreen();
+  EXPECT_EQ(GetWindowLongA(window_, GWL_STYLE) & ~LONG(WS_VISIBLE) & ~LONG(WS_MAXIMIZE), framed);
+  EXPECT_STREQ(FullScreenItemText(), "全屏显示");
+  // The open document stays through it all.
+  EXPECT_EQ(g_documentKind, kDocImage);
 }
 
 TEST_F(ViewModesTest, CompactViewHidesThePanelsAndLeavingRestoresThem) {
