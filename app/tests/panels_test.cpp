@@ -318,17 +318,21 @@ TEST_F(PanelsTest, EveryControlPostsItsEvent) {
     int id;
     int kind;
   };
-  const std::vector<sCase> cases = {
-      {g_menuContainer, 1, 2},   {g_menuContainer, 2, 2},   {g_menuContainer, 4, 2},   {g_imagePanel, 770, 2},
-      {g_imagePanel, 769, 2},    {g_imagePanel, 771, 2},    {g_imagePanel, 772, 1},    {g_imagePanel, 773, 1},
-      {g_imagePanel, 774, 1},    {g_imagePanel, 775, 1},    {g_imagePanel, 776, 1},    {g_imagePanel, 777, 1},
-      {g_imagePanel, 778, 2},    {g_imagePanel, 779, 2},    {g_imagePanel, 780, 2},    {g_imagePanel, 781, 2},
-      {g_imagePanel, 782, 2},    {g_imagePanel, 783, 2},    {g_imagePanel, 784, 2},    {g_imagePanel, 785, 2},
-      {g_imagePanel, 786, 2},    {g_modelPanel, 787, 2},    {g_modelPanel, 772, 1},    {g_modelPanel, 777, 1},
-      {g_modelPanel, 778, 1},    {g_modelPanel, 779, 1},    {g_modelPanel, 791, 1},    {g_modelPanel, 794, 1},
-      {g_modelPanel, 788, 2},    {g_modelPanel, 789, 2},    {g_modelPanel, 790, 2},    {g_miniPanel, 769, 2},
-      {g_miniPanel, 795, 2},     {g_miniPanel, 796, 2},
+  std::vector<sCase> cases;
+  // Kind 1 for the held buttons (pressed), 2 for the rest (click).
+  const struct {
+    cUiContainer* container;
+    std::vector<int> clicked, held;
+  } panels[] = {
+      {g_menuContainer, {1, 2, 3, 4}, {}},
+      {g_imagePanel, {770, 769, 771, 778, 779, 780, 781, 782, 783, 784, 785, 786}, {772, 773, 774, 775, 776, 777}},
+      {g_modelPanel, {787, 788, 789, 790}, {772, 773, 774, 775, 776, 777, 778, 779, 791, 792, 793, 794}},
+      {g_miniPanel, {770, 769, 771, 795, 796}, {}},
   };
+  for (const auto& p : panels) {
+    for (int id : p.clicked) cases.push_back({p.container, id, 2});
+    for (int id : p.held) cases.push_back({p.container, id, 1});
+  }
   for (const sCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.container->containerId) + "/" + std::to_string(c.id));
     if (cUiButton* b = c.container->FindButton(c.id)) b->SetEnabled(true);
@@ -338,6 +342,81 @@ TEST_F(PanelsTest, EveryControlPostsItsEvent) {
     EXPECT_EQ(events[0].id, c.container->containerId);
     EXPECT_EQ(events[0].control, c.id);
     EXPECT_EQ(events[0].code, c.kind);
+  }
+}
+
+// Frames of the registered containers, `ms` apart, with their per-frame updates.
+void RunFrames(ViewerWidgetsTest* test, int count, DWORD ms) {
+  for (int i = 0; i < count; ++i) {
+    test->Advance(ms);
+    UpdateEventReceivers();
+    test->DrawFrame();
+  }
+}
+
+// The client point at the middle of a menu's item, the menu placed by its position (and, for the Tools menu, by
+// its container).
+POINT ItemCentre(cUiMenu* menu, int id, int offsetX, int offsetY) {
+  int index = 0;
+  while (index < int(menu->items.size()) && menu->items[size_t(index)]->id != id) ++index;
+  const RECT row = menu->GetItemRect(index);
+  return POINT{offsetX + menu->positionX + (row.left + row.right) / 2,
+               offsetY + menu->positionY + (row.top + row.bottom) / 2};
+}
+
+TEST_F(PanelsTest, MenuChoicesPostTheirMenuAndItem) {
+  const struct {
+    std::vector<int> path;  // the items pointed at, the last one chosen
+    int menu;
+    int item;
+  } cases[] = {
+      {{1282}, 1280, 1282},
+      {{1296}, 1280, 1296},
+      {{1286, 1}, 1286, 1},
+      {{1291, -13}, 1291, -13},
+      {{1292, 1294, 3}, 1294, 3},
+      {{1289, 2}, 1289, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    delete g_menuContainer;
+    g_menuContainer = new cUiContainer;
+    ASSERT_TRUE(BuildMainMenu());
+    cUiMenu* tools = Tools();
+    cUiButton* owner = g_menuContainer->FindButton(3);
+    tools->positionX = int(owner->rect.left) - (tools->Width() - owner->Width()) / 2;
+    tools->positionY = int(owner->rect.bottom);
+    tools->SetVisible(true);
+    RunFrames(this, 8, 100);
+    cUiMenu* menu = tools;
+    for (size_t step = 0; step < c.path.size(); ++step) {
+      ASSERT_NE(menu, nullptr);
+      const bool top = menu == tools;
+      const POINT at = ItemCentre(menu, c.path[step], top ? int(g_menuContainer->rect.left) : 0,
+                                  top ? int(g_menuContainer->rect.top) : 0);
+      Move(at.x, at.y);
+      RunFrames(this, 2, 100);
+      if (step + 1 == c.path.size()) {
+        LeftDown(at.x, at.y);
+        LeftUp(at.x, at.y);
+        break;
+      }
+      // Resting on a submenu item opens its submenu beside it after the delay.
+      Move(at.x, at.y + 1);
+      RunFrames(this, 5, 100);
+      sUiMenuItem* item = menu->FindItemById(c.path[step]);
+      ASSERT_NE(item, nullptr);
+      menu = item->submenu;
+      ASSERT_NE(menu, nullptr);
+      ASSERT_TRUE(menu->IsVisible());
+    }
+    const std::vector<sEvent> events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, 0x2000);
+    EXPECT_EQ(events[0].control, c.menu);
+    EXPECT_EQ(events[0].code, 0x400);
+    EXPECT_EQ(events[0].param1, c.item);
+    EXPECT_FALSE(tools->IsVisible());
   }
 }
 
@@ -446,21 +525,12 @@ TEST_F(PanelsTest, PictureOfThePanelsAndMenus) {
   tools->positionY = int(owner->rect.bottom);
   tools->SetVisible(true);
   // The pointer rests on the view-mode item until its submenu opens beside it.
-  int viewMode = 0;
-  while (tools->items[size_t(viewMode)]->id != 1286) ++viewMode;
-  for (int i = 0; i < 8; ++i) {
-    Advance(100);
-    UpdateEventReceivers();
-    DrawFrame();
-  }
-  const RECT row = tools->GetItemRect(viewMode);
-  Move(int(g_menuContainer->rect.left + tools->positionX + (row.left + row.right) / 2),
-       int(g_menuContainer->rect.top + tools->positionY + (row.top + row.bottom) / 2));
-  for (int i = 0; i < 20; ++i) {
-    Advance(100);
-    UpdateEventReceivers();
-    DrawFrame();
-  }
+  RunFrames(this, 8, 100);
+  const POINT at = ItemCentre(tools, 1286, int(g_menuContainer->rect.left), int(g_menuContainer->rect.top));
+  Move(at.x, at.y);
+  RunFrames(this, 2, 100);
+  Move(at.x, at.y + 1);
+  RunFrames(this, 20, 100);
   const std::vector<uint32_t> pixels = DrawFrame();
   ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
   SaveScreen(pixels, kWidth, kHeight, "viewer_panels.png");
