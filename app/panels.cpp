@@ -298,7 +298,6 @@ cUiMenu* CreateApplicationMenu(int id) {
   menu->SetDefaultPadding();
   menu->SetDefaultMargins();
   menu->highlightMargin = 8;
-  // The separator first: loading it may drop the highlight image.
   menu->SetSeparatorSkin(Skin("dot.png", path));
   menu->SetHighlightSkin(Skin("menu-highlight.png", path));
   menu->SetVisible(false);

@@ -184,7 +184,9 @@ TEST_F(PanelsTest, ModelPanelHoldsItsButtonsAndToggles) {
     EXPECT_EQ(TextureName(button->skin), c.skin);
     EXPECT_EQ(button->eventMask, c.mask);
     EXPECT_EQ(button->toggle, c.toggle);
-    if (c.toggle) EXPECT_EQ(button->checkedColor, 0xFF909090u);
+    if (c.toggle) {
+      EXPECT_EQ(button->checkedColor, 0xFF909090u);
+    }
     EXPECT_STREQ(button->tooltipText, c.tooltip);
     EXPECT_EQ(button->tooltipColor, 0xC0E0E0E0u);
     // The default colours stay.
@@ -513,10 +515,9 @@ TEST_F(PanelsTest, PictureOfThePanelsAndMenus) {
   g_imagePanel->visible = g_modelPanel->visible = true;
   // The header bar behind the menu bar, as the main screen has it.
   cUiWindow header;
-  char path[520];
   const RECT band{0, 0, kWidth, 35};
-  std::snprintf(path, sizeof path, "%sheader.png", g_skinFolder);
-  ASSERT_TRUE(header.Create(g_graphics, nullptr, &band, path, nullptr, false, false));
+  const std::string path = std::string(g_skinFolder) + "header.png";
+  ASSERT_TRUE(header.Create(g_graphics, nullptr, &band, path.c_str(), nullptr, false, false));
   header.SetColor(0xA0FFFFFF, true);
   under_ = &header;
   cUiMenu* tools = Tools();
