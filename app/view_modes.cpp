@@ -14,6 +14,7 @@
 #include "app/screen_globals.h"
 #include "app/view_geometry.h"
 #include "app/viewer_frame.h"
+#include "engine/event_receiver.h"
 #include "engine/graphics.h"
 #include "engine/texture.h"
 #include "engine/texture_manager.h"
@@ -85,11 +86,43 @@ void DeleteViewerScrollBar(cUiScrollBar*& bar) {
   bar = nullptr;
 }
 
+// Deletes the picture while the texture manager still holds it; the pointer itself is never followed, so that a
+// picture the manager has already let go is only forgotten.
 void DeleteSnapshot() {
   if (!g_miniPanelSnapshot) return;
-  if (g_textureManager) g_textureManager->DeleteTexture(g_miniPanelSnapshot->handle);
+  if (g_textureManager) {
+    for (const auto& [handle, texture] : g_textureManager->handleMap) {
+      if (texture != g_miniPanelSnapshot) continue;
+      g_textureManager->DeleteTexture(handle);
+      break;
+    }
+  }
   g_miniPanelSnapshot = nullptr;
 }
+
+// The picture is a render target, which the texture manager deletes when the device is lost: it is let go just
+// before, and drawn again at the start of the next frame pass once the device is back (the panel is laid out for
+// the new client size by then).
+class cSnapshotKeeper : public cEventReceiver {
+ public:
+  bool OnLostDevice() override {
+    if (g_miniPanelSnapshot) {
+      DeleteSnapshot();
+      redraw_ = true;
+    }
+    return true;
+  }
+  bool OnResetDevice() override {
+    if (redraw_) g_deferredCalls.push_back(SnapshotMiniPanel);
+    redraw_ = false;
+    return true;
+  }
+
+ private:
+  bool redraw_ = false;
+};
+
+cSnapshotKeeper g_snapshotKeeper;
 
 }  // namespace
 
@@ -181,6 +214,9 @@ void LeaveCompactMode() {
 void SnapshotMiniPanel() {
   DeleteSnapshot();
   if (!g_miniPanel || !g_graphics || !g_textureManager) return;
+  // Listed once per graphics object; a second listing is refused.
+  g_graphics->AddDeviceReceiver(&g_snapshotKeeper, true);
+  g_graphics->AddDeviceReceiver(&g_snapshotKeeper, false);
   const bool wasShown = g_miniPanel->visible;
   const RECT place = g_miniPanel->rect;
   const RECT home = g_miniPanel->homeRect;

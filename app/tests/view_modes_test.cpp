@@ -18,6 +18,7 @@
 #include "engine/font.h"
 #include "engine/graphics.h"
 #include "engine/texture.h"
+#include "engine/texture_manager.h"
 #include "platform/d3d9/test_hooks.h"
 #include "platform/win32.h"
 #include "ui/container.h"
@@ -46,6 +47,7 @@ class ViewModesTest : public ViewerWidgetsTest {
     g_documentKind = kDocNone;
     g_viewMode = 0;
     g_fileListShown = g_stripShown = g_imagePanelShown = g_headerShown = g_fullScreen = false;
+    g_deferredCalls.clear();
     ViewerWidgetsTest::TearDown();
   }
   const char* FullScreenItemText() {
@@ -204,6 +206,45 @@ TEST_F(ViewModesTest, HiddenListsStayHiddenAcrossTheCompactView) {
   LeaveCompactMode();
   EXPECT_FALSE(g_fileListContainer->visible);
   EXPECT_TRUE(g_imagePanel->visible);
+}
+
+// The manager holds that texture.
+bool Held(const cTexture* texture) {
+  for (const auto& entry : g_textureManager->handleMap)
+    if (entry.second == texture) return true;
+  return false;
+}
+
+TEST_F(ViewModesTest, ThePanelPictureIsDrawnAgainAfterTheDeviceIsReset) {
+  const struct {
+    const char* what;
+    void (*change)();
+  } cases[] = {
+      {"resize", [] { g_graphics->Resize(); }},
+      {"full screen in and out",
+       [] {
+         EnterFullScreen();
+         LeaveFullScreen();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_viewModeBeforeCompact = kView2D;
+    EnterCompactMode();
+    ASSERT_NE(g_miniPanelSnapshot, nullptr);
+    g_deferredCalls.clear();
+    c.change();
+    // The render target went with the device: nothing points at it any more.
+    EXPECT_EQ(g_miniPanelSnapshot, nullptr);
+    const std::vector<DeferredCall> calls = g_deferredCalls;
+    g_deferredCalls.clear();
+    for (DeferredCall call : calls) call();
+    ASSERT_NE(g_miniPanelSnapshot, nullptr);
+    EXPECT_TRUE(Held(g_miniPanelSnapshot));
+    EXPECT_EQ(g_miniPanelSnapshot->width, 120u);
+    LeaveCompactMode();
+    EXPECT_EQ(g_miniPanelSnapshot, nullptr);
+  }
 }
 
 TEST_F(ViewModesTest, SnapshotHoldsThePictureOfTheMiniPanel) {
