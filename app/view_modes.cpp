@@ -223,13 +223,19 @@ void SnapshotMiniPanel() {
   g_miniPanel->visible = true;
   const int w = place.right - place.left;
   const int h = place.bottom - place.top;
-  g_miniPanelSnapshot = g_textureManager->GetTexture(g_textureManager->CreateRenderTarget("ImageMiniPanel", UINT(w), UINT(h)));
+  const int target = g_textureManager->CreateRenderTarget("ImageMiniPanel", UINT(w), UINT(h));
+  g_miniPanelSnapshot = g_textureManager->GetTexture(target);
   if (g_miniPanelSnapshot) {
     if (!g_graphics->SetRenderTarget(g_miniPanelSnapshot)) {
       DeleteSnapshot();
     } else if (!g_graphics->BeginFrame(0)) {
       g_graphics->SetRenderTarget(nullptr);
       DeleteSnapshot();
+    } else if (!g_miniPanelSnapshot) {
+      // The device was lost and reset on the way in, taking the target with it; the picture is drawn again
+      // in the next frame pass.
+      g_graphics->device->EndScene();
+      g_graphics->SetRenderTarget(nullptr);
     } else {
       D3DXMATRIX identity;
       D3DXMatrixIdentity(&identity);
