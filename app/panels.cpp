@@ -315,7 +315,7 @@ bool AppendThumbnailCountItems(cUiMenu* menu) {
   if (!menu) return false;
   menu->AddThumbnailCountCaption();
   constexpr sMenuItem kItems[] = {{0, nullptr}, {1, "3 张"}, {2, "5 张"}, {3, "7 张"}, {4, "9 张"}};
-  if (!menu->AddSeparator() || !AppendItems(menu, kItems + 1, Count(kItems) - 1, true)) return false;
+  if (!AppendItems(menu, kItems, Count(kItems), true)) return false;
   const int count = g_thumbnailCount;
   if (count == 3 || count == 5 || count == 7 || count == 9) menu->CheckItemById((count - 1) / 2);
   return true;
