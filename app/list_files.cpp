@@ -5,16 +5,12 @@
 #include <cstring>
 
 #include "app/browser_globals.h"
-#include "app/documents.h"
 #include "app/helpers.h"
 #include "app/options.h"
 #include "app/screen_globals.h"
-#include "browser/browser_cells.h"
 #include "engine/texture_manager.h"
 #include "platform/win32/file_open.h"
 #include "ui/button.h"
-#include "ui/combo_box.h"
-#include "ui/list_box.h"
 #include "ui/container.h"
 
 namespace {
@@ -22,7 +18,6 @@ namespace {
 constexpr int kLineSize = 1024;
 constexpr size_t kMaxPathBytes = 519;
 constexpr const char* kAlbumsFile = "albums.dat";
-constexpr const char* kFavouritesFile = "favorite.dat";
 
 bool IsBlankAfterTab(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -51,39 +46,6 @@ void AppendEntryLine(std::string& text, const std::string& name, const std::stri
 void WriteProgramFile(const char* name, const std::string& text) {
   char path[520];
   if (ProgramFilePath(name, path)) WriteWholeFile(path, text);
-}
-
-// A list emptied by the user: its file is emptied at once.
-void EmptyProgramFile(const char* name) { WriteProgramFile(name, std::string()); }
-
-// The page turning and cube buttons disabled; every cell without text and picture, and hidden.
-void ClearPageCells(cUiContainer* page) {
-  if (!page) return;
-  for (int id : {259, 260, 276}) {
-    if (cUiButton* button = page->FindButton(id)) button->SetEnabled(false);
-  }
-  int cells = g_libRows * g_libCols;
-  for (int i = 0; i < cells; ++i) {
-    cUiButton* cell = page->FindButton(kBrowserCellId + i);
-    if (!cell) continue;
-    cell->SetText(nullptr);
-    int picture = cell->overlay;
-    cell->overlay = 0;
-    if (picture && g_textureManager) g_textureManager->Release(picture);
-    if (cell->IsVisible()) cell->SetVisible(false);
-  }
-}
-
-// After the albums or favourite images were emptied: no page combo, the first page, the plain title.
-void ResetClearedPage() {
-  if (cUiComboBox* combo = BrowserBarCombo(kPageCombo)) {
-    combo->Clear();
-    if (combo->IsVisible()) combo->SetVisible(false);
-  }
-  g_pageCount = 0;
-  g_pageIndex = 0;
-  g_selectedIndex = 0;
-  SetWindowTitle(nullptr);
 }
 
 }  // namespace
@@ -187,43 +149,24 @@ void RemoveHistoryEntry(const char* path) {
 void ClearHistory() {
   if (!g_imageHistory || g_imageHistory->empty()) return;
   g_imageHistory->clear();
-  ClearPageCells(g_recentPage);
+  if (cUiContainer* page = g_recentPage) {
+    for (int id : {259, 260, 276}) {
+      if (cUiButton* button = page->FindButton(id)) button->SetEnabled(false);
+    }
+    int cells = g_libRows * g_libCols;
+    for (int i = 0; i < cells; ++i) {
+      cUiButton* cell = page->FindButton(kBrowserCellId + i);
+      if (!cell) continue;
+      cell->SetText(nullptr);
+      int picture = cell->overlay;
+      cell->overlay = 0;
+      if (picture && g_textureManager) g_textureManager->Release(picture);
+      if (cell->IsVisible()) cell->SetVisible(false);
+    }
+  }
   g_pageCount = 0;
   g_pageIndex = 0;
   g_selectedIndex = 0;
-}
-
-void ClearAlbums() {
-  if (!g_albums || g_albums->empty()) return;
-  EmptyProgramFile(kAlbumsFile);
-  g_albums->clear();
-  ClearPageCells(g_albumPage);
-  ResetClearedPage();
-}
-
-void ClearFavourites() {
-  if (!g_favourites || g_favourites->empty()) return;
-  EmptyProgramFile(kFavouritesFile);
-  g_favourites->clear();
-  ClearPageCells(g_favouritePage);
-  ResetClearedPage();
-}
-
-void ClearModelFavourites() {
-  if (!g_modelFavourites || g_modelFavourites->empty()) return;
-  EmptyProgramFile("xfavorite.dat");
-  g_modelFavourites->clear();
-  if (cUiComboBox* combo = BrowserBarCombo(kFavouriteModelCombo)) combo->Clear();
-  if (g_modelListContainer) {
-    cUiWindow* widget = g_modelListContainer->FindAnyChild(kModelListBox);
-    if (widget && widget->type == kUiTypeListBox) static_cast<cUiListBox*>(widget)->Clear();
-  }
-}
-
-void ClearModelHistory() {
-  if (!g_modelHistory || g_modelHistory->empty()) return;
-  g_modelHistory->clear();
-  if (cUiComboBox* combo = BrowserBarCombo(kRecentModelCombo)) combo->Clear();
 }
 
 void SetLibraryTextColour(cUiContainer* page) {

@@ -123,7 +123,7 @@ void BuildBarWidgets(int width) {
   if (cUiComboBox* recent = MakeCombo(kRecentModelCombo, g_font12, modelPlace, "模型", 20)) {
     recent->eventMask = kUiEventClicked | kUiEventListKey;
     if (g_modelHistory) {
-      // Newest (last) first; an item's data is its index in the history.
+      // Newest (last) first.
       for (int i = int(g_modelHistory->size()) - 1; i >= 0; --i) {
         recent->AddItem((*g_modelHistory)[size_t(i)].name.c_str(), i);
       }
@@ -213,8 +213,11 @@ void OpenChosenModel(int id) {
   cUiComboBox* combo = BrowserBarCombo(id);
   if (!combo) return;
   if (!combo->GetSelectedItem()) return;
+  // The combo holds its list item for item, the model history newest first; the position of the chosen item
+  // names the entry even after items before it were removed.
   sEntryList* list = id == kRecentModelCombo ? g_modelHistory : g_modelFavourites;
-  const int entry = combo->GetSelectedItem()->data;
+  const int chosen = combo->GetSelectedIndex();
+  const int entry = !list ? -1 : id == kRecentModelCombo ? int(list->size()) - 1 - chosen : chosen;
   const char* path = list && entry >= 0 && entry < int(list->size()) ? (*list)[size_t(entry)].path.c_str() : nullptr;
   if (path && IsModelFile(path)) {
     if (g_modelListContainer) {
