@@ -236,6 +236,23 @@ TEST_F(DialogsTest, ModelFavouritesEditTheComboAndTheList) {
   EXPECT_EQ(ReadProgramFile("xfavorite.dat"), "");
 }
 
+TEST_F(DialogsTest, AFavouriteModelIsChosenByItsPlaceAfterAnEarlierOneWasRemoved) {
+  g_modelFavourites->push_back(sListEntry{"gone", "/no/such/notes.txt"});
+  g_modelFavourites->push_back(sListEntry{"kept", WriteText(dir_.Path("kept.3ds"), "")});
+  OpenLibraryBrowser();
+  SwitchTo(kBrowserPageFavourites);
+  cUiComboBox* combo = BarCombo(kFavouriteModelCombo);
+  ASSERT_EQ(combo->GetItemCount(), 2);
+  // What the favourite-model menu's delete does: the combo item and the entry at the same place go.
+  combo->RemoveItem(0);
+  g_modelFavourites->erase(g_modelFavourites->begin());
+  combo->SetSelectedIndex(0);
+  Click(OnBrowserFrameClick, 0x2009, kFavouriteModelCombo, 0);
+  EXPECT_EQ(g_listSource, 3);
+  EXPECT_FALSE(g_feedbackWindow->IsVisible()) << "the model file is opened, not reported missing";
+  EXPECT_FALSE(g_zoomRunning) << "the open failed here: the armed zoom is taken back";
+}
+
 TEST_F(DialogsTest, ConfirmationBoxClearsOnlyOnYes) {
   MakeAlbums(3);
   WriteText(ProgramPath("albums.dat"), "A0\t/x/\r\n");
