@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/browser_globals.h"
+#include "app/document_globals.h"
 #include "app/list_files.h"
 #include "app/options.h"
 #include "app/screen_globals.h"
@@ -337,6 +338,41 @@ TEST_F(PagesTest, ADialogStillSlidingAwayIsDeletedOnceWhenThePageChanges) {
   SwitchTo(kBrowserPageFavourites);
   EXPECT_EQ(g_albumDialog, nullptr);
   EXPECT_TRUE(g_closingDialogs.empty()) << "no freed dialog is left for the mode function";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PagesTest, BackToTheDocumentOnlyWithOneOpenAndNoTransitionRunning) {
+  struct {
+    int documentKind;
+    bool zoomRunning;
+    bool starts;
+  } cases[] = {
+      {kDocImage, false, true},
+      {kDocNone, false, false},
+      {kDocImage, true, false},
+  };
+  for (const auto& c : cases) {
+    g_documentKind = c.documentKind;
+    OpenLibraryBrowser();
+    ASSERT_NE(PageButton(kBackButton), nullptr);
+    EXPECT_EQ(Enabled(PageButton(kBackButton)), c.documentKind != kDocNone);
+    EXPECT_EQ(g_savedTitle != nullptr, c.documentKind != kDocNone) << "the title kept over an open document";
+    g_zoomRunning = c.zoomRunning;
+    g_zoomKind = 0;
+    g_zoomPhase = 0;
+    Click(OnAlbumPageClick, 0x2005, kBackButton);
+    EXPECT_EQ(g_zoomRunning, c.starts || c.zoomRunning) << c.documentKind;
+    EXPECT_EQ(g_zoomKind, c.starts ? 2 : 0) << c.documentKind;
+    EXPECT_EQ(g_zoomPhase, c.starts ? 1 : 0) << c.documentKind;
+    if (c.starts) EXPECT_EQ(g_zoomDuration, 1200);
+    g_zoomRunning = false;
+    CloseLibraryBrowser();
+    EXPECT_EQ(g_savedTitle, nullptr);
+  }
+  g_documentKind = kDocNone;
 }
 
 }  // namespace
