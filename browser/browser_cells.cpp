@@ -2,6 +2,7 @@
 #include "browser/browser_cells.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/browser_globals.h"
 #include "app/documents.h"
@@ -19,6 +20,7 @@
 #include "ui/button.h"
 #include "ui/combo_box.h"
 #include "ui/container.h"
+#include "ui/input_box.h"
 #include "ui/skin_folder.h"
 
 cUiContainer* CurrentPage() {
@@ -214,4 +216,10 @@ void ShowFeedbackText(const char* text) {
   g_feedbackWindow->SetText(text);
   if (!g_feedbackWindow->IsVisible()) g_feedbackWindow->SetVisible(true);
   g_feedbackTime = PlatformClock();
+}
+
+bool FitsInputBox(const char* path) {
+  if (path && std::strlen(path) <= size_t(kMaxInputText)) return true;
+  ShowFeedbackText("抱歉，所选路径太长，无法使用！^_^");
+  return false;
 }

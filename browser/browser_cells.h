@@ -80,3 +80,6 @@ std::string FirstAlbumImage(const sAlbum& album);
 
 // The feedback window shows the text (made visible) and its fade starts now.
 void ShowFeedbackText(const char* text);
+// Whether a path chosen in a picker fits an input box whole; when it does not, the person is told and the
+// field is left as it was, for a cut path would name another file or folder.
+bool FitsInputBox(const char* path);

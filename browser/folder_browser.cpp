@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "app/screen_globals.h"
+#include "browser/browser_cells.h"
 #include "browser/folder_pickers.h"
 #include "ui/container.h"
 #include "ui/input_box.h"
@@ -24,7 +25,7 @@ cUiInputBox* SearchInput(int id) {
 void BrowseSearchFolder() {
   if (!g_imageSearchDialog) return;
   const std::string folder = PickFolder("请指定搜素位置：", CenterSearchFolderDialog);
-  if (folder.empty()) return;
+  if (folder.empty() || !FitsInputBox(folder.c_str())) return;
   if (cUiInputBox* input = SearchInput(kFolderInput)) {
     input->SetText(folder.c_str());
     input->SetFocus(true);

@@ -379,7 +379,7 @@ void BrowseItemFile(cUiContainer* dialog, bool images) {
   ofn.lpstrTitle = "请指定文件位置";
   ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
   g_eraseBackground = true;
-  if (GetOpenFileNameA(&ofn)) {
+  if (GetOpenFileNameA(&ofn) && FitsInputBox(file)) {
     FocusSecondInput(dialog, file);
     const char* slash = std::strrchr(file, '/');
     const char* backslash = std::strrchr(file, '\\');
@@ -392,7 +392,7 @@ void BrowseItemFile(cUiContainer* dialog, bool images) {
 void BrowseAlbumFolder() {
   if (!g_albumDialog) return;
   const std::string folder = PickFolder("请选择专题所在目录：", CenterFolderDialog);
-  if (folder.empty() || !g_albumDialog) return;
+  if (folder.empty() || !g_albumDialog || !FitsInputBox(folder.c_str())) return;
   FocusSecondInput(g_albumDialog, folder.c_str());
   SetOptionText(g_lastDir, folder.c_str());
 }

@@ -1,6 +1,7 @@
 // The item dialog and its list edits, the confirmation box, the pickers, and the list files they leave behind.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,34 @@ TEST_F(DialogsTest, PickersFillTheFieldAndRememberTheFolder) {
   EXPECT_NE(log[0].filters[1].second.find("*.lwo;*.lxo;"), std::string::npos);
   EXPECT_FALSE(g_eraseBackground);
   SetOptionText(g_lastImage, nullptr);
+}
+
+TEST_F(DialogsTest, APathTooLongForTheFieldIsRefusedNotCut) {
+  std::string deep = dir_.Path("");
+  while (deep.size() < 300) deep += "/" + std::string(40, 'd');
+  std::filesystem::create_directories(deep);
+  const std::string picture = WriteImage(deep + "/", "long.png", 2, 2, 0xFF00FF00);
+  OpenLibraryBrowser();
+  Click(OnAlbumPageClick, 0x2005, kNewButton);
+  ASSERT_NE(g_albumDialog, nullptr);
+  Type(517, "/kept/");
+  PlatformQueueDialogAnswer(deep);
+  Click(OnAlbumDialogClick, 0x200A, 270);
+  EXPECT_STREQ(g_albumDialog->FindChild(517)->GetText(), "/kept/");
+  EXPECT_EQ(g_lastDir, nullptr);
+  EXPECT_TRUE(g_feedbackWindow->IsVisible());
+  Click(OnAlbumDialogClick, 0x200A, 521);
+  g_feedbackWindow->SetVisible(false);
+
+  SwitchTo(kBrowserPageFavourites);
+  Click(OnFavouritePageClick, 0x2006, kNewButton);
+  ASSERT_NE(g_albumDialog, nullptr);
+  PlatformQueueDialogAnswer(picture);
+  Click(OnAlbumDialogClick, 0x200A, 270);
+  EXPECT_STREQ(g_albumDialog->FindChild(517)->GetText(), "");
+  EXPECT_EQ(g_lastImage, nullptr);
+  EXPECT_TRUE(g_feedbackWindow->IsVisible());
+  PlatformTakeDialogLog();
 }
 
 TEST_F(DialogsTest, FolderBrowsersStartInTheRememberedFolder) {
