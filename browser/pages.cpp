@@ -2,6 +2,7 @@
 // selection status the favourite and recent pages publish.
 #include "browser/pages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -384,15 +385,31 @@ void ShowRecentPage() {
   SetCubeCellSize();
 }
 
+namespace {
+
+// A dialog of the page deleted with it. One still shown (the browser closed under it, by a dropped file for
+// one) takes its modal state along: the shield goes and the menu bar is enabled again; one already sliding away
+// has done so.
+void DeletePageDialog(cUiContainer*& dialog) {
+  if (!dialog) return;
+  if (std::find(g_closingDialogs.begin(), g_closingDialogs.end(), dialog) == g_closingDialogs.end()) {
+    LowerModalShield();
+    EnableBehindDialog(nullptr);
+  }
+  DeleteDialog(dialog);
+}
+
+}  // namespace
+
 void CloseAlbumPage() {
-  DeleteDialog(g_albumDialog);
+  DeletePageDialog(g_albumDialog);
   DeleteDialog(g_albumPage);
   g_browserPage = kBrowserPageNone;
 }
 
 void CloseFavouritePage() {
-  DeleteDialog(g_itemDialog);
-  DeleteDialog(g_albumDialog);
+  DeletePageDialog(g_itemDialog);
+  DeletePageDialog(g_albumDialog);
   DeleteDialog(g_favouritePage);
   g_browserPage = kBrowserPageNone;
 }

@@ -16,6 +16,7 @@
 #include "browser/page_turning.h"
 #include "browser/pages.h"
 #include "browser/tests/browser_fixture.h"
+#include "engine/event_receiver.h"
 #include "tools/colour_near.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
@@ -373,6 +374,26 @@ TEST_F(PagesTest, BackToTheDocumentOnlyWithOneOpenAndNoTransitionRunning) {
     EXPECT_EQ(g_savedTitle, nullptr);
   }
   g_documentKind = kDocNone;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PagesTest, ClosingTheBrowserUnderAnOpenDialogLeavesNothingBlocked) {
+  g_menuContainer = new cUiContainer;
+  OpenLibraryBrowser();
+  Click(OnAlbumPageClick, 0x2005, kNewButton);
+  ASSERT_NE(g_albumDialog, nullptr);
+  EXPECT_FALSE(g_menuContainer->enabled);
+  CloseLibraryBrowser();  // as a dropped file's open does
+  EXPECT_EQ(g_albumDialog, nullptr);
+  EXPECT_TRUE(g_menuContainer->enabled);
+  EXPECT_FALSE(g_overlayShown);
+  EXPECT_EQ(std::count(g_eventReceivers.begin(), g_eventReceivers.end(), g_overlayContainer), 0)
+      << "the modal shield is gone with the dialog";
+  delete g_menuContainer;
+  g_menuContainer = nullptr;
 }
 
 }  // namespace
