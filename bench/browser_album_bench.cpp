@@ -1,0 +1,163 @@
+// An album of 1,000 JPEGs (1024 x 768) in the library browser: the time to show its first page (the folder
+// scanned for its count and first picture, the page of a 5 x 5 grid built), and the time to load every one of
+// its thumbnails when its pictures are paged through on the favourite page, one cell per frame after the first.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/browser_globals.h"
+#include "app/list_files.h"
+#include "app/main_screen.h"
+#include "app/options.h"
+#include "app/screen_globals.h"
+#include "browser/album_scan.h"
+#include "browser/browser_frame.h"
+#include "browser/page_turning.h"
+#include "browser/pages.h"
+#include "engine/font.h"
+#include "engine/graphics.h"
+#include "engine/message_queue.h"
+#include "engine/texture_manager.h"
+#include "platform/d3dx9.h"
+#include "platform/win32.h"
+#include "tools/fixture_file.h"
+
+namespace {
+
+constexpr UINT kPhotoWidth = 1024, kPhotoHeight = 768;
+constexpr int kPhotos = 1000;
+
+struct Setup {
+  HWND window = nullptr;
+  cGraphics graphics;
+  cTextureManager manager;
+  cMessageQueue queue;
+  cFont font;
+  tools::FixtureDir dir;
+  std::string folder;
+  bool ready = false;
+
+  Setup() {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = PlatformInstance();
+    wc.lpszClassName = "ZelmoraBrowserBench";
+    RegisterClassExA(&wc);
+    window = CreateWindowExA(0, "ZelmoraBrowserBench", "Zelmora", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr,
+                             PlatformInstance(), nullptr);
+    g_graphics = &graphics;
+    g_textureManager = &manager;
+    g_messageQueue = &queue;
+    g_mainWindow = window;
+    if (!window || !graphics.CreateDevice(window, 0, 0, &manager) || !font.Create("宋体", 12, false)) return;
+    g_font12 = g_font18 = g_fontArial14 = &font;
+    g_clientRect = RECT{0, 0, 1024, 768};
+    g_clientWidth = 1024;
+    g_clientHeight = 768;
+    folder = dir.Path("album") + "/";
+    std::filesystem::create_directories(folder);
+    std::strncpy(g_programFolder, dir.Path("").c_str(), sizeof g_programFolder - 1);
+    std::strncpy(g_skinFolder, (dir.Path("") + "/gui/").c_str(), sizeof g_skinFolder - 1);
+    IDirect3DTexture9* source = nullptr;
+    if (FAILED(graphics.device->CreateTexture(kPhotoWidth, kPhotoHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                              &source, nullptr))) {
+      return;
+    }
+    D3DLOCKED_RECT locked{};
+    source->LockRect(0, &locked, nullptr, 0);
+    for (UINT y = 0; y < kPhotoHeight; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch);
+      for (UINT x = 0; x < kPhotoWidth; ++x) row[x] = 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x ^ y) & 0xFF);
+    }
+    source->UnlockRect(0);
+    const std::string first = folder + "photo0000.jpg";
+    const bool saved = SUCCEEDED(D3DXSaveTextureToFileA(first.c_str(), D3DXIFF_JPG, source, nullptr));
+    source->Release();
+    if (!saved) return;
+    for (int i = 1; i < kPhotos; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "photo%04d.jpg", i);
+      std::filesystem::copy_file(first, folder + name, std::filesystem::copy_options::overwrite_existing);
+    }
+    g_libRows = g_libCols = 5;
+    g_itemsPerPage = 25;
+    g_albums = new sAlbumList;
+    g_modelFavourites = new sEntryList;
+    g_imageHistory = new sEntryList;
+    g_modelHistory = new sEntryList;
+    ready = true;
+  }
+};
+
+Setup& TheSetup() {
+  static Setup setup;
+  return setup;
+}
+
+void Drain() {
+  CloseLibraryBrowser();
+  g_textureManager->Clear();
+}
+
+void BM_ShowFirstAlbumPage(benchmark::State& state) {
+  Setup& s = TheSetup();
+  if (!s.ready) {
+    state.SkipWithError("no device or no JPEG writer");
+    return;
+  }
+  for (auto _ : state) {
+    g_albums->clear();
+    g_albums->push_back(sAlbum{"1000 photos", s.folder, 0, 0.0f});
+    ScanAlbumFolder(&g_albums->back(), 0, false);  // the start-up count
+    OpenLibraryBrowser();                           // the bar and the first page
+    benchmark::DoNotOptimize(g_albumPage);
+    state.PauseTiming();
+    if (g_albums->back().imageCount != kPhotos) state.SkipWithError("miscounted");
+    Drain();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ShowFirstAlbumPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LoadEveryThumbnail(benchmark::State& state) {
+  Setup& s = TheSetup();
+  if (!s.ready) {
+    state.SkipWithError("no device or no JPEG writer");
+    return;
+  }
+  int frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    g_favourites = new sEntryList;
+    for (int i = 0; i < kPhotos; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "photo%04d.jpg", i);
+      g_favourites->push_back(sListEntry{name, s.folder + name});
+    }
+    OpenLibraryBrowser();
+    state.ResumeTiming();
+    CloseAlbumPage();
+    ShowFavouritePage();  // the first page, its 25 pictures at once
+    frames = 0;
+    for (;;) {
+      while (g_thumbnailsLoading) {
+        LoadNextFavouriteThumbnail();  // one cell per frame
+        ++frames;
+      }
+      if (g_pageIndex >= g_pageCount - 1) break;
+      TurnFavouritePage(g_favouritePage, g_favourites, true);
+    }
+    state.PauseTiming();
+    Drain();
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = frames;
+  state.counters["thumbnails"] = kPhotos;
+}
+BENCHMARK(BM_LoadEveryThumbnail)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
