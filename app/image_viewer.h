@@ -66,7 +66,11 @@ void UpdateNavigatorVisibility();
 // Puts the navigator's frame over the part of the image in view.
 void PlaceNavigatorFrame();
 void DrawNavigator();
+// The navigator fading out after it was hidden; ends the fade when its time is over.
+void DrawNavigatorFadeOut();
 // The status texts in the header bar (inside a sprite batch).
 void DrawViewerStatus();
+// The header bar's status texts of the open document, in box order; returns how many (none without a document).
+int FormatViewerStatus(char texts[3][64]);
 // Compact view: the part of the image that the two scroll bars select; their change callback.
 void PlaceViewerScrollBars();
