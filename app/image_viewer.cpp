@@ -93,7 +93,8 @@ void TurnViewerCameraAutomatically() {
     lastStep = float(timeGetTime()) * 0.001f;
   }
   const float dt = g_frameSeconds - lastStep;
-  if (g_autoRotateAxis == 0 || dt == 0.0f || int(1.0f / dt) >= kAutoRotateStepsPerSecond) return;
+  // 1 / dt truncated is below the limit: a step back in time, or a frame rate below it.
+  if (g_autoRotateAxis == 0 || dt == 0.0f || (dt > 0.0f && 1.0f / dt >= float(kAutoRotateStepsPerSecond))) return;
   switch (g_autoRotateAxis) {
     case 1: g_viewerCamera->RotateY(-kOneDegree); break;
     case 2: g_viewerCamera->RotateZ(-kOneDegree); break;

@@ -85,11 +85,12 @@ cUiButton* PlaceButton(int cell, const RECT& rect, int handle) {
   }
   button->SetMargins(kCellMargin, kCellMargin, kCellMargin, kCellMargin);
   for (int state = 0; state < 5; ++state) button->stateColors[state] = kThumbnailColours[state];
-  button->SetOverlayTexture(handle);
   if (!g_stripContainer->AddChild(button)) {
     delete button;
     return nullptr;
   }
+  // Shown by handle only: the strip never holds a reference of the list's textures.
+  button->SetOverlayTexture(handle);
   return button;
 }
 

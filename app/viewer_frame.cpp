@@ -221,12 +221,12 @@ void AdvanceNoticeFade(long now) {
   }
   const uint8_t alpha = uint8_t(255 - FadeByte(e, d));
   const int dy = int(float(e) / float(d) * -float(kNoticeDriftPixels));
-  const RECT home = g_noticeWindow->rect;
+  // Moved for this frame only: its text and children go with it and come back with it.
   g_noticeWindow->Offset(0, dy);
   g_noticeWindow->SetColor(WithAlpha(alpha, 0xFFFFFF), true);
   g_noticeWindow->textColor = WithAlpha(alpha, 0xFFFFFF);
   g_noticeWindow->Draw();
-  g_noticeWindow->SetRect(&home);
+  g_noticeWindow->Offset(0, -dy);
 }
 
 }  // namespace
