@@ -78,8 +78,7 @@ void SetArrowCursor() { SetCursor(LoadCursorA(nullptr, IDC_ARROW)); }
 
 // The pan offset of one axis as drawn: during a navigator pan animation the value between its ends.
 bool InterpolatedPan(int axis, long now, float* pan) {
-  // The start is kept as a 32-bit clock value: the elapsed time is taken in the same width.
-  const int e = int(unsigned(now) - unsigned(g_panAnimStart));
+  const long e = ClockElapsed(now, g_panAnimStart);
   if (!g_panAnimating || e >= g_panAnimDuration || g_panAnimDuration <= 0) return false;
   *pan = g_panAnimFrom[axis] + (g_panAnimTarget[axis] - g_panAnimFrom[axis]) * float(e) / float(g_panAnimDuration);
   return true;
@@ -431,7 +430,7 @@ void DrawNavigator() {
   if (!g_navigatorWindow || !g_navigatorFrame || !g_graphics) return;
   cTexture* picture = g_navigatorWindow->GetTexture(g_navigatorWindow->overlay);
   if (!picture) return;
-  const long e = PlatformClock() - g_navigatorFadeStart;
+  const long e = ClockElapsed(PlatformClock(), g_navigatorFadeStart);
   if (g_navigatorFading && e < g_navigatorFadeDuration) {
     const uint8_t a = uint8_t(int(float(e) / float(g_navigatorFadeDuration) * 255.0f));
     const D3DCOLOR alpha = D3DCOLOR(a) << 24;
@@ -452,7 +451,7 @@ void DrawNavigatorFadeOut() {
   if (!g_navigatorWindow || !g_navigatorFrame || !g_graphics) return;
   cTexture* picture = g_navigatorWindow->GetTexture(g_navigatorWindow->overlay);
   if (!picture) return;
-  const long e = PlatformClock() - g_navigatorFadeStart;
+  const long e = ClockElapsed(PlatformClock(), g_navigatorFadeStart);
   if (e >= g_navigatorFadeDuration) {
     g_navigatorFading = false;
     g_navigatorWindow->SetColor(kNavigatorColour, true);

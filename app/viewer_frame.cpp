@@ -62,7 +62,7 @@ void ScaleTwoDimensionalLayer() {
 
 void AdvanceMiniPanelFade(long now) {
   if (!g_miniPanelFadeRunning || !g_miniPanel) return;
-  const long e = now - g_miniPanelFadeStart, d = g_miniPanelFadeDuration;
+  const long e = ClockElapsed(now, g_miniPanelFadeStart), d = g_miniPanelFadeDuration;
   const RECT panel = g_miniPanel->rect;
   const int pw = panel.right - panel.left, ph = panel.bottom - panel.top;
   const auto drawSnapshot = [&](uint8_t alpha) {
@@ -130,7 +130,7 @@ void HidePanelsForHomeScreen() {
 }
 
 void RunScreenSequence(long now) {
-  const long e = now - g_zoomStart, d = g_zoomDuration;
+  const long e = ClockElapsed(now, g_zoomStart), d = g_zoomDuration;
   const D3DCOLOR back = g_backColour & 0xFFFFFF;
   if (g_zoomKind == 1 && g_zoomPhase == 1) {
     if (e < d) {
@@ -189,7 +189,7 @@ void FinishClosingDialogs() {
 
 void AdvanceFeedbackFade(long now) {
   if (!g_feedbackWindow || !g_feedbackWindow->IsVisible()) return;
-  const long e = now - g_feedbackTime;
+  const long e = ClockElapsed(now, g_feedbackTime);
   if (e > kFeedbackFadeMs) {
     g_feedbackWindow->SetColor(0xFFFFFFFF, true);
     g_feedbackWindow->textColor = kFeedbackTextColour;
@@ -211,7 +211,7 @@ void AdvanceFeedbackFade(long now) {
 
 void AdvanceNoticeFade(long now) {
   if (!g_noticeFading || !g_noticeWindow) return;
-  const long e = now - g_noticeFadeStart, d = g_noticeFadeDuration;
+  const long e = ClockElapsed(now, g_noticeFadeStart), d = g_noticeFadeDuration;
   if (e > d || d <= 0) {
     g_noticeWindow->SetColor(0xFFFFFFFF, true);
     g_noticeWindow->textColor = 0xFFFFFFFF;
@@ -278,7 +278,7 @@ void FadeInOverlay() {
   if (!g_overlayContainer || !g_overlayFading) return;
   cUiWindow* overlay = g_overlayContainer->FindChild(0);
   if (!overlay) return;
-  const long e = PlatformClock() - g_overlayFadeStart;
+  const long e = ClockElapsed(PlatformClock(), g_overlayFadeStart);
   if (e <= kOverlayFadeMs) {
     overlay->SetColor(D3DCOLOR(int(float(e) / float(kOverlayFadeMs) * 100.0f)) << 24, true);
   } else {
