@@ -1,10 +1,13 @@
 // The model viewer: the head-light along the camera's view, the draw callbacks' animation time and texture, the
 // automatic rotation's rate, and a lit model drawn by the viewer's frame where the camera looks.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "app/model_viewer.h"
 #include "app/tests/viewer_fixture.h"
+#include "app/view_geometry.h"
+#include "engine/renderer.h"
 #include "engine/render_settings.h"
 #include "models/mesh/zelmora.h"
 #include "ui/tests/ui_fixture.cpp"  // NOLINT: the widget fixture, compiled into this test alone
@@ -188,6 +191,47 @@ TEST_F(ModelViewerTest, TheFrameDrawsTheModelLitByTheHeadLightWhereTheCameraLook
   g_viewerCamera->SetViewParams(sVector3{-5, 0, 0}, sVector3{0, 0, 0});
   pixels = ViewerFrame();
   EXPECT_TRUE(ColourNear(At(pixels, kWidth / 2 + 40, kHeight / 2), kBack, 8));
+}
+
+TEST_F(ModelViewerTest, TheThreeDimensionalImageViewDrawsTheLitSlabWithThePicture) {
+  const int handle = LoadImage("redblue.png", 64, 32, [](int x, int) { return RedBlue(x, 64); });
+  ASSERT_NE(handle, 0);
+  MakeList({handle}, 0, 0, 0);
+  g_currentImage = manager_->GetTexture(handle);
+  g_documentKind = kDocImage;
+  g_viewMode = kView3D;
+  // The front quad of the picture's size at z = 0, facing the camera, and the back quad at the slab's depth.
+  struct sVertex {
+    float x, y, z, nx, ny, nz, u, v;
+  };
+  const sVertex quads[12] = {
+      {-32, 16, 0, 0, 0, -1, 0, 0},  {32, 16, 0, 0, 0, -1, 1, 0},   {-32, -16, 0, 0, 0, -1, 0, 1},
+      {32, 16, 0, 0, 0, -1, 1, 0},   {32, -16, 0, 0, 0, -1, 1, 1},  {-32, -16, 0, 0, 0, -1, 0, 1},
+      {32, 16, 16, 0, 0, 1, 0, 0},   {-32, 16, 16, 0, 0, 1, 1, 0},  {32, -16, 16, 0, 0, 1, 0, 1},
+      {-32, 16, 16, 0, 0, 1, 1, 0},  {-32, -16, 16, 0, 0, 1, 1, 1}, {32, -16, 16, 0, 0, 1, 0, 1},
+  };
+  cRenderer renderer;
+  renderer.graphics = graphics_;
+  ASSERT_TRUE(renderer.CreateVertexBuffer(sizeof quads, 0, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1));
+  void* data = nullptr;
+  ASSERT_TRUE(renderer.LockVertexBuffer(&data));
+  std::memcpy(data, quads, sizeof quads);
+  renderer.UnlockVertexBuffer();
+  g_imageRenderer = &renderer;
+  graphics_->device->LightEnable(0, TRUE);
+  graphics_->SetPerspective(float(M_PI) / 4, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
+  g_viewerCamera->SetViewParams(sVector3{0, 0, -100}, sVector3{0, 0, 0});
+  g_contentDraw = DrawImageDocument;
+
+  std::vector<uint32_t> pixels = ViewerFrame();
+  g_imageRenderer = nullptr;
+  ASSERT_FALSE(pixels.empty());
+  // 64 units at a distance of 100 are about 185 pixels: red left of the middle, blue right of it, lit in full.
+  EXPECT_TRUE(ColourNear(At(pixels, 110, 120), kRed, 12)) << std::hex << At(pixels, 110, 120);
+  EXPECT_TRUE(ColourNear(At(pixels, 210, 120), kBlue, 12)) << std::hex << At(pixels, 210, 120);
+  EXPECT_TRUE(ColourNear(At(pixels, 160, 20), kBack, 8)) << std::hex << At(pixels, 160, 20);
+  EXPECT_TRUE(ColourNear(At(pixels, 20, 120), kBack, 8)) << std::hex << At(pixels, 20, 120);
+  SaveScreen(pixels, "image_viewer_slab.png");
 }
 
 }  // namespace
