@@ -397,7 +397,8 @@ void PlaceNavigatorFrame() {
   const long now = PlatformClock();
   RECT frame{};
   const int W = g_clientWidth;
-  if (W < zw) {
+  // A zoomed size of 0 has no part in view to frame (a client shorter than the panels).
+  if (W < zw && zw > 0) {
     float pan = g_panX;
     if (g_panAnimating && !InterpolatedPan(0, now, &pan)) {
       g_navigatorFrame->SetColor(kNavigatorFrameColour, true);
@@ -412,7 +413,7 @@ void PlaceNavigatorFrame() {
     frame.right = n.right - 11;
   }
   const int V = g_clientHeight - kPanelsHeight;
-  if (V < zh) {
+  if (V < zh && zh > 0) {
     float pan = g_panY;
     if (g_panAnimating && !InterpolatedPan(1, now, &pan)) g_panAnimating = false;
     const float s = float(nh) / float(zh);
