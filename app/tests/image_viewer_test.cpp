@@ -295,6 +295,13 @@ TEST_F(NavigatorTest, ShowsOverThePanelButtonsWithItsFrameOverThePartInView) {
   PlaceNavigatorFrame();
   EXPECT_EQ(g_navigatorFrame->rect.left, 136 + 45);
 
+  // The mouse going up onto the navigator, out of the buttons' zone, keeps it where it is.
+  g_mouseX = 250;
+  g_mouseY = 60;
+  UpdateNavigatorVisibility();
+  EXPECT_TRUE(g_navigatorShown);
+  EXPECT_TRUE(SameRect(g_navigatorWindow->rect, RECT{90, 53, 282, 200})) << Show(g_navigatorWindow->rect);
+
   // The mouse leaving the zone fades the navigator out.
   g_mouseX = 300;
   g_mouseY = 20;
