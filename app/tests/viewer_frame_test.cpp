@@ -232,6 +232,43 @@ TEST_F(FrameTest, DialogsWhoseClosingSlideEndedLeaveTheList) {
   EXPECT_EQ(g_closingDialogs, (std::vector<cUiContainer*>{&sliding}));
 }
 
+// Dark text pixels in the columns from left to right of the header's text row.
+int TextPixels(const std::vector<uint32_t>& pixels, int left, int right) {
+  int count = 0;
+  for (int y = 5; y < 29; ++y) {
+    for (int x = left; x < right; ++x) {
+      if ((UiTest::At(pixels, x, y) & 0xFF) < 0x80) ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(FrameTest, StatusTextsSitInTheirBoxesOfTheHeader) {
+  delete g_headerWindow;
+  g_headerWindow = MakeWindow(RECT{0, 0, kWidth, 35}, "white.png");
+  g_headerWindow->ninePatch = false;
+  g_headerShown = true;
+  g_imageWidth = 640;
+  g_imageHeight = 480;
+  g_zoomPercent = 50;
+  struct {
+    int kind, mode;
+    bool third;
+  } const cases[] = {
+      {kDocImage, kView2D, true}, {kDocImage, kView3D, false}, {kDocFrameModel, kView2D, true}};
+  for (const auto& c : cases) {
+    g_documentKind = c.kind;
+    g_viewMode = c.mode;
+    const std::vector<uint32_t> pixels = ViewerFrame();
+    ASSERT_FALSE(pixels.empty());
+    // Boxes from 20 to 140, 150 to 270 and from 280 on; nothing left of the first.
+    EXPECT_EQ(TextPixels(pixels, 0, 20), 0) << c.kind;
+    EXPECT_GT(TextPixels(pixels, 20, 140), 0) << c.kind;
+    EXPECT_GT(TextPixels(pixels, 150, 270), 0) << c.kind;
+    EXPECT_EQ(TextPixels(pixels, 280, kWidth) > 0, c.third) << c.kind << " view " << c.mode;
+  }
+}
+
 int s_draws = 0;
 bool CountDraw() {
   ++s_draws;
