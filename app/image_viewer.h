@@ -3,6 +3,8 @@
 // texts of the header bar.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/win32/types.h"
 
 enum eViewMode : int {
@@ -16,6 +18,10 @@ constexpr int kHeaderBarRoom = 36;
 // The navigator's picture is at most this many pixels on its longer side.
 constexpr int kNavigatorPictureSize = 180;
 constexpr long kNavigatorFadeMs = 800;
+
+// Milliseconds from a clock() start to now, both taken as the 32-bit values that clock() gives, so that the
+// difference is right whichever way the values wrap.
+inline long ClockElapsed(long now, long start) { return long(int32_t(uint32_t(now) - uint32_t(start))); }
 
 // The current image at zoom 1, in client coordinates, and its centre: the centre of zoom and rotation.
 extern RECT g_imageRect;
@@ -66,7 +72,11 @@ void UpdateNavigatorVisibility();
 // Puts the navigator's frame over the part of the image in view.
 void PlaceNavigatorFrame();
 void DrawNavigator();
+// The navigator fading out after it was hidden; ends the fade when its time is over.
+void DrawNavigatorFadeOut();
 // The status texts in the header bar (inside a sprite batch).
 void DrawViewerStatus();
+// The header bar's status texts of the open document, in box order; returns how many (none without a document).
+int FormatViewerStatus(char texts[3][64]);
 // Compact view: the part of the image that the two scroll bars select; their change callback.
 void PlaceViewerScrollBars();
