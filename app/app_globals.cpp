@@ -13,6 +13,7 @@
 #include "engine/sky_dome.h"
 #include "engine/texture.h"
 #include "engine/texture_manager.h"
+#include "models/scene/model.h"
 #include "ui/container.h"
 
 // Engine objects.
@@ -29,6 +30,8 @@ cFont* g_font14Bold = nullptr;
 cFont* g_font30Bold = nullptr;
 cFont* g_configFont = nullptr;
 D3DLIGHT9 g_light{};
+sRenderContext* g_renderContext = nullptr;
+cModel* g_sceneModel = nullptr;
 
 // The program, its window and the main loop.
 char g_windowTitle[100] = "";

@@ -8,3 +8,5 @@ bool HelpModeFrame(bool draw);
 bool ConfigModeFrame(bool draw);
 // The status texts of the library page shown; drawn by the home frame only.
 void DrawBrowserStatus();
+// An album size in KB as the status bar shows it: the number and its unit letter (K, M or G).
+void ScaleAlbumSize(float kb, float* value, char* unit);

@@ -18,6 +18,9 @@ enum eStartResult : int {
   kStartScreenFailed = 1,  // the main screen could not be made: its message was shown, the exit sequence follows
   kStartReady = 2,         // the main loop may run
 };
+// Sizes CommandTable, ViewerActionTable and TransitionTable and puts every handler in its slot.
+void FillHandlerTables();
+
 // Test seam: the module path start-up takes the program's folder from; null (the default) reads the running
 // program's own.
 void SetModulePathForStartUp(const char* path);

@@ -6,6 +6,7 @@
 #include "platform/win32/types.h"
 
 class cUiContainer;
+struct sRenderSettings;
 
 // The client area as last laid out, and its size. g_currentClientRect is the rectangle widgets are laid out in;
 // the 2-D transform scales it to the back buffer.
@@ -20,6 +21,13 @@ extern int g_panelButtonInset;  // (slot - 24) / 2
 // Widths of "转到第 " and " 页" in the 12-pixel font: the browser bar's page field sits between them.
 extern int g_gotoPrefixWidth;
 extern int g_gotoSuffixWidth;
+
+// Material, shade, fill and cull modes of the model view; the alpha of each material colour.
+extern sRenderSettings* g_renderSettings;
+extern float g_matDiffuseAlpha;
+extern float g_matAmbientAlpha;
+extern float g_matSpecularAlpha;
+extern float g_matEmissiveAlpha;
 
 constexpr int kTopBandHeight = 35;    // header and menu
 constexpr int kBrowserBarHeight = 32;

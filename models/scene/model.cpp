@@ -13,9 +13,6 @@
 #include "models/scene/model_helpers.h"
 #include "models/scene/texture_search.h"
 
-cModel* g_sceneModel = nullptr;
-sRenderContext* g_renderContext = nullptr;
-
 cModel::cModel() { InitFields(); }
 
 cModel::~cModel() { ClearModel(); }

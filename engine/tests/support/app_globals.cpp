@@ -7,6 +7,7 @@
 #include "engine/sky_dome.h"
 #include "engine/texture.h"
 #include "engine/texture_manager.h"
+#include "models/scene/model.h"
 
 class cUiContainer;
 
@@ -25,6 +26,8 @@ cFont* g_font30Bold = nullptr;
 cFont* g_configFont = nullptr;
 
 D3DLIGHT9 g_light{};
+sRenderContext* g_renderContext = nullptr;
+cModel* g_sceneModel = nullptr;
 float g_lightDiffuseRed = 1.0f, g_lightDiffuseGreen = 1.0f, g_lightDiffuseBlue = 1.0f;
 float g_lightSpecularRed = 0.6f, g_lightSpecularGreen = 0.6f, g_lightSpecularBlue = 0.6f;
 float g_lightAmbientRed = 1.0f, g_lightAmbientGreen = 0.0f, g_lightAmbientBlue = 0.0f;

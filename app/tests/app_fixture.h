@@ -1,0 +1,64 @@
+// The whole viewer in-process: the real start-up in a temporary program folder holding the skin folder, the main
+// loop driven pass by pass on the fake clock, platform events injected as a person makes them, the back buffer
+// read back, and the exit sequence.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "platform/win32/messages.h"
+#include "app/tests/app_files.h"
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Ends a viewer still running (exit sequence included) and restores the platform's seams.
+  void TearDown() override;
+
+  // Start-up in the program folder; the main loop may run after kStartReady.
+  eStartResult Start();
+  // Start(), skipping the test when the main screen cannot be built because the panels of this branch are
+  // still stand-ins (their builders make no widgets); true when the viewer runs.
+  bool StartOrSkip();
+  // Up to `passes` passes of the main loop, the fake clock advancing `stepMs` per pass; false once it ended.
+  bool Run(int passes, DWORD stepMs = 10);
+  // Passes until the platform has no message left for the loop, then `frames` passes more.
+  bool Settle(int frames = 3);
+  // Closes the window as the title bar's close button does, runs the loop to its end and the exit sequence;
+  // returns the exit code.
+  int Close();
+  bool Running() const { return running_; }
+
+  // Injected input, as SDL delivers it to the platform.
+  void KeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE);
+  void KeyUp(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE);
+  // A press and its release.
+  void Key(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE);
+  void DropFile(const std::string& path);
+  void Inject(SDL_Event event) const;
+
+  // The back buffer, top row first, with its size.
+  std::vector<uint32_t> BackBuffer(UINT* width = nullptr, UINT* height = nullptr) const;
+  // The back buffer as a PNG file; its path, or "" when it could not be written.
+  std::string SaveScreenshot(const std::string& name) const;
+
+  // Files of the program folder.
+  std::string FolderPath(const std::string& name = "") const { return folder_.Path(name); }
+  void WriteFile(const std::string& name, const std::string& bytes) const { folder_.Write(name, bytes); }
+  // The file's bytes, or "<missing>".
+  std::string ReadFile(const std::string& name) const { return folder_.Read(name); }
+
+  ProgramFolder folder_;
+  MSG message_{};
+
+ private:
+  bool running_ = false;
+  bool started_ = false;
+  bool loopRan_ = false;
+};
