@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/texture.h"
 #include "engine/texture_manager.h"
 
 namespace {
@@ -61,6 +62,19 @@ void cImageManager::LoadEntry(Position position) {
 void cImageManager::ReleaseEntry(Position position) {
   sImageEntry& entry = entries[position];
   if (entry.textureHandle && textureManager) textureManager->Release(entry.textureHandle);
+  entry.textureHandle = 0;
+}
+
+// The entry a step pushes out of the window: released, and its texture deleted at once when nobody else holds
+// it. Left to the manager's idle purge, every picture stepped past would stay in memory for the whole cache
+// time, and holding the next key through a folder of large photos would fill the memory.
+void cImageManager::DropLeavingEntry(Position position) {
+  sImageEntry& entry = entries[position];
+  if (entry.textureHandle && textureManager) {
+    textureManager->Release(entry.textureHandle);
+    cTexture* texture = textureManager->GetTexture(entry.textureHandle);
+    if (texture && texture->referenceCount <= 0) textureManager->DeleteTexture(entry.textureHandle);
+  }
   entry.textureHandle = 0;
 }
 
@@ -152,7 +166,7 @@ bool cImageManager::Previous() {
     LoadEntry(firstLoaded);
   }
   if (lastLoaded - current >= half) {
-    ReleaseEntry(lastLoaded);
+    DropLeavingEntry(lastLoaded);
     --lastLoaded;
   }
   --current;
@@ -170,7 +184,7 @@ bool cImageManager::Next() {
     LoadEntry(lastLoaded);
   }
   if (current - firstLoaded >= half) {
-    ReleaseEntry(firstLoaded);
+    DropLeavingEntry(firstLoaded);
     ++firstLoaded;
   }
   ++current;

@@ -393,6 +393,17 @@ TEST_F(DocumentTest, ImageOpensWithTheImagesOfItsFolder) {
   EXPECT_EQ(Title(), "Zelmora - " + b);
   EXPECT_NE(g_currentImage, nullptr);  // the 3D view's camera took the current texture
   EXPECT_EQ(g_documentSize, g_viewerCamera->radius);
+
+  // Previous to the start, then next to the end: one entry per step in list order, each the picture of its file.
+  while (g_imageManager->Current() != 0) ASSERT_TRUE(g_imageManager->Previous());
+  for (size_t i = 0; i < listed.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) ASSERT_TRUE(g_imageManager->Next());
+    ASSERT_EQ(g_imageManager->Current(), i);
+    SetupImageCamera();
+    ASSERT_NE(g_currentImage, nullptr);
+    EXPECT_STREQ(g_currentImage->fileName, g_imageManager->entries[i].path);
+  }
 }
 
 TEST_F(DocumentTest, FileListNamesEachEntryAndSelectsTheCurrentOne) {

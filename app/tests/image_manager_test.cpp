@@ -99,14 +99,27 @@ TEST_F(ImageManagerTest, StepsMoveTheWindowOneEntryAtATime) {
   ASSERT_TRUE(list_.LoadWindowAt(10));
   std::vector<int> handles;
   for (size_t i = 8; i <= 10; ++i) handles.push_back(list_.entries[i].textureHandle);
+  // Someone else holds the picture of entry 9 too.
+  const int shared = manager_->LoadTexture(graphics_, list_.entries[9].path, D3DFMT_A8R8G8B8, false);
+  ASSERT_EQ(shared, handles[1]);
   for (int step = 0; step < 3; ++step) ASSERT_TRUE(list_.Next());
-  ExpectWindow(11, 13, 15);
-  for (int handle : handles) EXPECT_EQ(manager_->GetTexture(handle)->referenceCount, 0);
+  EXPECT_EQ(list_.WindowFirst(), 11u);
+  EXPECT_EQ(list_.Current(), 13u);
+  EXPECT_EQ(list_.WindowLast(), 15u);
+  EXPECT_EQ(Loaded(), Range(11, 15));
+  // The pictures stepped past are gone at once, unless another holder keeps one.
+  EXPECT_EQ(manager_->GetTexture(handles[0]), nullptr);
+  EXPECT_EQ(manager_->GetTexture(handles[2]), nullptr);
+  ASSERT_NE(manager_->GetTexture(shared), nullptr);
+  EXPECT_EQ(manager_->GetTexture(shared)->referenceCount, 1);
+  manager_->Release(shared);
+  EXPECT_EQ(manager_->handleMap.size(), 6u);  // the window and the released picture that was shared
 
   // Walk to the end and past it, back to the start and past it: at most windowSize + 1 textures held.
   while (list_.Current() != 19) {
     ASSERT_TRUE(list_.Next());
     EXPECT_LE(HeldReferences(), 6);
+    EXPECT_LE(manager_->handleMap.size(), 7u);  // nothing piles up behind the window
   }
   ExpectWindow(17, 19, 19);
   EXPECT_TRUE(list_.Next());  // the end is reached: nothing moves
@@ -114,6 +127,7 @@ TEST_F(ImageManagerTest, StepsMoveTheWindowOneEntryAtATime) {
   while (list_.Current() != 0) {
     ASSERT_TRUE(list_.Previous());
     EXPECT_LE(HeldReferences(), 6);
+    EXPECT_LE(manager_->handleMap.size(), 7u);
   }
   ExpectWindow(0, 0, 2);
   EXPECT_TRUE(list_.Previous());
