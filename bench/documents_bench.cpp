@@ -180,9 +180,11 @@ struct Viewer {
     graphics.EndFrame();
   }
 
+  // Closes the document and drops what the texture cache kept of it, so that the next open reads its files again.
   void Close() {
     CloseDocument();
     g_documentKind = kDocNone;
+    textures.Clear();
   }
 };
 
