@@ -430,6 +430,54 @@ TEST_F(DocumentTest, FileListNamesEachEntryAndSelectsTheCurrentOne) {
   g_fileListShown = false;
 }
 
+TEST_F(DocumentTest, FavouritesAndHistoryListTheirOwnPicturesInTheirOrder) {
+  g_fileListContainer = new cUiContainer;
+  cUiListBox* list = CreateUiListBox(1792);
+  ASSERT_TRUE(g_fileListContainer->AddChild(list));
+  for (const char* folder : {"p", "q", "r"}) std::filesystem::create_directories(dir_.Path(folder));
+  const std::vector<sListEntry> kept = {{"甲", WriteImage("p/one.png", 2, 2)},
+                                        {"乙", WriteImage("q/two.png", 3, 3)},
+                                        {"丙", WriteImage("r/three.png", 4, 4)}};
+  struct Case {
+    int source;
+    int selected;
+    std::vector<int> order;  // indices into kept, as listed
+    int current;             // index into kept
+  };
+  const Case cases[] = {
+      {2, 1, {0, 1, 2}, 1},  // the favourites in list order
+      {4, 0, {2, 1, 0}, 2},  // the history newest first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    sEntryList favourites = kept;
+    *g_imageHistory = kept;
+    g_favourites = &favourites;
+    g_listSource = c.source;
+    g_selectedIndex = c.selected;
+    ASSERT_TRUE(OpenImageFile(kept[size_t(c.current)].path.c_str(), true));
+    ASSERT_EQ(g_imageManager->entries.size(), 3u);
+    ASSERT_EQ(list->Count(), 3);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(g_imageManager->entries[i].path, kept[size_t(c.order[i])].path);
+      EXPECT_EQ(std::string(list->GetItemText(int(i))), kept[size_t(c.order[i])].name);
+    }
+    EXPECT_EQ(g_imageManager->Current(), size_t(c.selected));
+    EXPECT_EQ(list->GetNextSelected(-1), c.selected);
+    EXPECT_EQ(g_imageWidth, c.current + 2);
+
+    // A position beyond the list has no picture to show: the open fails and leaves nothing behind.
+    g_selectedIndex = 3;
+    g_feedbackWindow->SetVisible(false);
+    EXPECT_FALSE(OpenImageFile(kept[0].path.c_str(), true));
+    ExpectNoDocument();
+    EXPECT_EQ(Feedback(), "抱歉，打开图像文件出错！^_^");
+    g_favourites = nullptr;
+  }
+  g_listSource = 0;
+  g_selectedIndex = 0;
+}
+
 TEST_F(DocumentTest, DamagedImagesShowTheMessageAndLeaveNoDocument) {
   const std::string good = WriteImage("good.png", 3, 3);
   const char* names[] = {"empty.jpg", "empty.png", "junk.bmp", "junk.gif", "junk.tif", "junk.pcx",
