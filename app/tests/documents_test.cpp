@@ -16,6 +16,7 @@
 #include "app/main_screen.h"
 #include "app/model_viewer.h"
 #include "app/options.h"
+#include "app/panels.h"
 #include "app/screen_globals.h"
 #include "app/view_geometry.h"
 #include "app/viewer_frame.h"
@@ -285,6 +286,89 @@ TEST_F(DocumentTest, EveryModelFamilyOpensWithItsKindCallbackAndCamera) {
     EXPECT_EQ(g_modelHistory->back().path, path);
     EXPECT_TRUE(LockIsFree());
   }
+}
+
+TEST_F(DocumentTest, ModelPanelShowsTheAnimationButtonOnlyForAnAnimation) {
+  const int slot = g_panelButtonSlot, inset = g_panelButtonInset;
+  const int savedSlots = g_modelPanelSlots;
+  g_modelPanelSlots = 16;
+  g_modelPanel = new cUiContainer;
+  cUiWindow* background = CreateUiWidget(kUiTypeWindow, 768);
+  cUiButton* animation = CreateUiButton(787);
+  cUiButton* rotate = CreateUiButton(779);
+  cUiButton* texture = CreateUiButton(790);
+  const RECT places[] = {{0, 0, 16 * slot, 32}, {inset, 4, inset + 24, 28}, {slot + inset, 4, slot + inset + 24, 28},
+                         {15 * slot + inset, 4, 15 * slot + inset + 24, 28}};
+  cUiWindow* widgets[] = {background, animation, rotate, texture};
+  for (int i = 0; i < 4; ++i) {
+    widgets[i]->SetRect(&places[i]);
+    ASSERT_TRUE(g_modelPanel->AddChild(widgets[i]));
+  }
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool animated, textureShown;
+    int slots;
+  };
+  const Case cases[] = {
+      {"walk.ms3d", ModelMs3d(2.0f), true, true, 16},
+      {"short.ms3d", ModelMs3d(0.5f), false, false, 14},  // under a second: out of the panel
+      {"still.md2", ModelMd2(1), false, false, 14},       // stays out
+      {"run.md2", ModelMd2(3), true, true, 16},           // back in slot 0
+      {"still.b3d", ModelB3d(), false, false, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rotate->SetChecked(true, kUiStateNormal);
+    ASSERT_TRUE(OpenModelFile(Write(c.name, c.bytes).c_str(), false));
+    EXPECT_EQ(animation->IsEnabled(), c.animated);
+    EXPECT_EQ(animation->IsVisible(), c.animated);
+    EXPECT_EQ(texture->IsVisible(), c.textureShown);
+    // The animation button sits in slot 0 with an animation, one slot to the left (out of sight) without.
+    EXPECT_EQ(animation->GetRect()->left, c.animated ? inset : inset - slot);
+    EXPECT_EQ(rotate->GetRect()->left - animation->GetRect()->left, slot);
+    EXPECT_EQ(background->Width(), c.slots * slot);
+    // Centred at the bottom of the client area.
+    const int margin = (kWidth - c.slots * slot) / 2;
+    EXPECT_EQ(g_modelPanel->rect.left, margin);
+    EXPECT_EQ(g_modelPanel->rect.right, kWidth - margin);
+    EXPECT_EQ(g_modelPanel->rect.top, kHeight - 36);
+    EXPECT_TRUE(g_modelPanel->visible);
+    EXPECT_FALSE(rotate->checked);
+  }
+  delete g_modelPanel;
+  g_modelPanel = nullptr;
+  g_modelPanelSlots = savedSlots;
+}
+
+TEST_F(DocumentTest, ModelListIsFilledWhenAModelFollowsAnImageOrNothing) {
+  g_modelListContainer = new cUiContainer;
+  cUiListBox* list = CreateUiListBox(1793);
+  ASSERT_TRUE(g_modelListContainer->AddChild(list));
+  sEntryList favourites = {{"一", "/models/one.3ds"}, {"二", "/models/two.obj"}};
+  g_modelFavourites = &favourites;
+  g_modelListShown = true;
+  const std::string box = Write("box.3ds", Model3ds());
+  const std::string other = Write("other.3ds", Model3ds());
+  ASSERT_TRUE(OpenModelFile(box.c_str(), false));
+  ASSERT_EQ(list->Count(), 2);
+  EXPECT_STREQ(list->GetItemText(1), "二");
+  EXPECT_EQ(list->GetNextSelected(-1), -1);
+  EXPECT_TRUE(g_modelListContainer->visible);
+
+  list->Clear();
+  ASSERT_TRUE(OpenModelFile(other.c_str(), false));  // a model after a model: the list stays as it was
+  EXPECT_EQ(list->Count(), 0);
+
+  ASSERT_TRUE(OpenImageFile(WriteImage("pic.png", 2, 2).c_str(), false));
+  EXPECT_FALSE(g_modelListContainer->visible);  // an image hides the model list
+  ASSERT_TRUE(OpenModelFile(box.c_str(), false));
+  EXPECT_EQ(list->Count(), 2);
+
+  g_modelListShown = false;
+  g_modelFavourites = nullptr;
+  delete g_modelListContainer;
+  g_modelListContainer = nullptr;
 }
 
 TEST_F(DocumentTest, Md3FolderWithThreePartsOpensAsAPlayerModel) {
