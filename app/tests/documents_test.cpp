@@ -28,7 +28,11 @@
 #include "models/mesh/zelmora.h"
 #include "models/scene/model.h"
 #include "platform/win32.h"
+#include "codecs/tests/tiff_writer.h"
 #include "tools/b3d_writer.h"
+#include "tools/gif_writer.h"
+#include "tools/pcx_writer.h"
+#include "tools/wbmp_writer.h"
 #include "tools/lwo_writer.h"
 #include "tools/md3_writer.h"
 #include "tools/mesh_model_writers.h"
@@ -487,6 +491,84 @@ TEST_F(DocumentTest, ImageOpensWithTheImagesOfItsFolder) {
     SetupImageCamera();
     ASSERT_NE(g_currentImage, nullptr);
     EXPECT_STREQ(g_currentImage->fileName, g_imageManager->entries[i].path);
+  }
+}
+
+// An icon (type 1) or cursor (type 2) of one 32-bit entry of width x height, every pixel opaque.
+Bytes IconFile(uint16_t type, uint8_t width, uint8_t height) {
+  Bytes out;
+  auto put16 = [&](uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+  };
+  auto put32 = [&](uint32_t v) {
+    put16(v & 0xFFFF);
+    put16(v >> 16);
+  };
+  const uint32_t maskRow = ((width + 31) / 32) * 4;
+  const uint32_t size = 40 + 4u * width * height + maskRow * height;
+  put16(0), put16(type), put16(1);
+  out.push_back(width), out.push_back(height), out.push_back(0), out.push_back(0);
+  put16(type == 2 ? 0 : 1), put16(type == 2 ? 0 : 32), put32(size), put32(6 + 16);
+  put32(40), put32(width), put32(2u * height), put16(1), put16(32), put32(0), put32(0), put32(0), put32(0),
+      put32(0), put32(0);
+  for (uint32_t i = 0; i < uint32_t(width) * height; ++i) put32(0xFF20A040u);
+  out.insert(out.end(), size_t(maskRow) * height, 0);
+  return out;
+}
+
+TEST_F(DocumentTest, EveryImageFormatOpensAtItsSize) {
+  struct Saved {
+    const char* name;
+    D3DXIMAGE_FILEFORMAT format;
+  };
+  const Saved saved[] = {{"a.jpg", D3DXIFF_JPG}, {"a.jpeg", D3DXIFF_JPG}, {"a.png", D3DXIFF_PNG},
+                         {"a.bmp", D3DXIFF_BMP}, {"a.dib", D3DXIFF_DIB},  {"a.tga", D3DXIFF_TGA},
+                         {"a.dds", D3DXIFF_DDS}, {"a.ppm", D3DXIFF_PPM},  {"a.hdr", D3DXIFF_HDR},
+                         {"a.pfm", D3DXIFF_PFM}};
+  struct Case {
+    std::string path;
+    int width, height;
+  };
+  std::vector<Case> cases;
+  for (const Saved& s : saved)
+    cases.push_back({SaveImage(s.name, 7, 5, std::vector<uint32_t>(35, 0xFF8040C0u), s.format), 7, 5});
+
+  tools::GifFileLayout gif;
+  gif.width = 6, gif.height = 4;
+  gif.globalPalette = {0, 0, 0, 255, 255, 255};
+  tools::GifFrameLayout frame;
+  frame.width = 6, frame.height = 4;
+  frame.pixels.assign(24, 1);
+  gif.frames = {frame};
+  cases.push_back({Write("b.gif", tools::BuildGif(gif)), 6, 4});
+
+  tools::PcxLayout pcx;
+  pcx.xmax = 3, pcx.ymax = 2, pcx.bytesPerLine = 4, pcx.planes = 3;
+  pcx.scanLines.assign(3 * 3 * 4, 0x80);
+  cases.push_back({Write("b.pcx", tools::BuildPcx(pcx)), 4, 3});
+
+  cases.push_back({Write("b.wbmp", tools::BuildWbmp(9, 2, std::vector<uint8_t>(18, 1))), 9, 2});
+
+  tiff_fixture::sPicture tiff;
+  tiff.width = 5, tiff.height = 3, tiff.spp = 3;
+  tiff.photometric = 2;
+  tiff.samples.assign(5 * 3 * 3, 200);
+  cases.push_back({Write("b.tif", tiff_fixture::WriteTiff(tiff)), 5, 3});
+  tiff.bigEndian = true;
+  cases.push_back({Write("b.tiff", tiff_fixture::WriteTiff(tiff)), 5, 3});
+
+  cases.push_back({Write("b.ico", IconFile(1, 8, 8)), 8, 8});
+  cases.push_back({Write("b.cur", IconFile(2, 16, 16)), 16, 16});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(OpenImageFile(c.path.c_str(), false));
+    EXPECT_EQ(g_documentKind, kDocImage);
+    EXPECT_EQ(g_imageWidth, c.width);
+    EXPECT_EQ(g_imageHeight, c.height);
+    EXPECT_EQ(Title(), "Zelmora - " + c.path);
+    EXPECT_EQ(g_imageManager->entries.size(), cases.size());  // the whole folder, every format listed
   }
 }
 
