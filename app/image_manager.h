@@ -50,5 +50,6 @@ class cImageManager {
   void LoadWindowAround(Position position);
   void LoadEntry(Position position);
   void ReleaseEntry(Position position);
+  void DropLeavingEntry(Position position);
   void SetNothingLoaded();
 };

@@ -16,6 +16,9 @@ struct sSlabSideVertex {
 constexpr DWORD kSlabSideFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 constexpr D3DCOLOR kSlabSideColour = 0xC0E0E0E0;
 constexpr float kSlabDepth = 16.0f;  // z of the slab's back face
+// The smallest model radius the camera and the projection are fitted to: a model whose vertices all coincide
+// still gets an eye apart from its centre and a near plane above 0.
+constexpr float kMinModelRadius = 0.001f;
 
 // 12 vertices of 32 bytes (D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1): the slab's front and back quads.
 extern cRenderer* g_imageRenderer;
