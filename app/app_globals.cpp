@@ -122,7 +122,7 @@ int g_animationKind = kAnimNone;
 int g_listSource = 0;
 ContentDrawFunction g_contentDraw = nullptr;
 cImageManager* g_imageManager = nullptr;
-cZelmora* g_frameModel = nullptr;
+// g_frameModel is defined with the mesh models (models/mesh/zelmora.cpp).
 CRITICAL_SECTION* g_documentLock = nullptr;
 float g_documentSize = 0.0f;
 int g_modelTexture = 0;
