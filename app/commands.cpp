@@ -195,6 +195,13 @@ void OnModelPanelClick(sEvent* event) {
       if (g_modelListContainer) g_modelListContainer->visible = g_modelListShown;
       break;
     case 790: OpenTextureFile(); break;
+    case 778: case 779: case 791: case 792: case 793: case 794: {
+      // The turn keys post clicks, the buttons presses: both turn the model the same way.
+      sEvent press = *event;
+      press.code = kUiEventPressed;
+      OnButtonPressed(&press);
+      break;
+    }
     default: break;
   }
 }

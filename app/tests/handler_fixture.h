@@ -22,6 +22,7 @@
 #include "engine/texture_manager.h"
 #include "engine/timer_task.h"
 #include "platform/win32.h"
+#include "platform/win32/queue.h"
 #include "ui/button.h"
 #include "ui/container.h"
 
@@ -32,9 +33,10 @@ class HandlerTest : public ::testing::Test {
 
   void SetUp() override {
     PlatformUseFakeTime(true, 100000);
+    PlatformResetMessageQueue();
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = RouteToWidgets;
     wc.hInstance = PlatformInstance();
     wc.lpszClassName = kClassName;
     ASSERT_NE(RegisterClassExA(&wc), 0);
@@ -99,6 +101,7 @@ class HandlerTest : public ::testing::Test {
     delete graphics_;
     if (window_) DestroyWindow(window_);
     UnregisterClassA(kClassName, PlatformInstance());
+    PlatformResetMessageQueue();
     PlatformUseFakeTime(false);
     g_documentKind = kDocNone;
     g_animationKind = kAnimNone;
@@ -127,6 +130,30 @@ class HandlerTest : public ::testing::Test {
     EXPECT_TRUE(container->AddChild(button));
     return button;
   }
+  // A left click at the client point, through the window's messages to the widgets; then one pass of the pump.
+  void ClickAt(int x, int y) {
+    for (bool down : {true, false}) {
+      SDL_Event e{};
+      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = x;
+      e.button.y = y;
+      PlatformInjectSdlEvent(e);
+    }
+    MSG msg{};
+    for (int guard = 0; guard < 100 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) DispatchMessageA(&msg);
+  }
+  // The events queued and not yet pumped; they stay queued.
+  std::vector<sEvent> Queued() {
+    std::vector<sEvent> events;
+    g_messageQueue->ResetReadPosition();
+    sEvent e{};
+    while (g_messageQueue->Pop(e)) events.push_back(e);
+    for (const sEvent& event : events) g_messageQueue->Post(event);
+    return events;
+  }
   // Posts the event and runs one pass of the pump.
   void Send(int container, int control, int kind, int param1 = 0, int param2 = 0) {
     ASSERT_TRUE(g_messageQueue->Post(sEvent{container, control, kind, param1, param2, timeGetTime()}));
@@ -145,5 +172,11 @@ class HandlerTest : public ::testing::Test {
   std::vector<cUiContainer**> slots_;
 
  private:
+  static LRESULT CALLBACK RouteToWidgets(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool input = (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+                       (message >= WM_KEYFIRST && message <= WM_KEYLAST);
+    if (input && DispatchGuiMessage(window, message, wParam, lParam)) return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
   static constexpr char kClassName[] = "ZelmoraHandlerTest";
 };
