@@ -30,3 +30,6 @@ void MoveCurrentImage(sEvent* event);          // 782
 void AddImageToFavourites(sEvent* event);      // 784
 void ToggleFileList(sEvent* event);            // 785
 void ToggleThumbnailStrip(sEvent* event);      // 786
+
+// Ends a running slide show whole: both flags, the timer, the play look and the previous / next buttons.
+void StopSlideShow();

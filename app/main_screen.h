@@ -47,7 +47,3 @@ void LayoutBrowserGrid(cUiContainer* page);
 void LayoutBrowserBar();
 // Saves the settings and lists and frees every object; copes with objects never made. Returns true.
 bool ShutdownApplication();
-
-struct sRenderSettings;
-// Material, shade, fill and cull modes of the model view; made with the screen.
-extern sRenderSettings* g_renderSettings;

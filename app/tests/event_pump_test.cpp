@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/event_handlers.h"
+#include "app/options.h"
 #include "app/screen_globals.h"
 #include "engine/message_queue.h"
 #include "ui/container.h"
+#include "ui/menu.h"
+#include "ui/slider.h"
 
 namespace {
 
@@ -37,18 +39,6 @@ class EventPumpTest : public ::testing::Test {
   cMessageQueue queue_;
 };
 
-}  // namespace
-
-// The kind handlers, recorded here.
-void OnButtonPressed(sEvent* event) { Record("pressed", event); }
-void OnItemDoubleClick(sEvent* event) { Record("double", event); }
-void OnContextMenu(sEvent* event) { Record("context", event); }
-void OnListKey(sEvent* event) { Record("listkey", event); }
-void OnValueChanged(sEvent* event) { Record("value", event); }
-void OnMenuCommand(sEvent* event) { Record("menu", event); }
-
-namespace {
-
 TEST_F(EventPumpTest, TablesHaveTheirSizesAndStartEmpty) {
   EXPECT_EQ(CommandTable.size(), 20u);
   EXPECT_EQ(ViewerActionTable.size(), 18u);
@@ -57,12 +47,35 @@ TEST_F(EventPumpTest, TablesHaveTheirSizesAndStartEmpty) {
 }
 
 TEST_F(EventPumpTest, EachKindReachesItsHandler) {
+  // Clicks are recorded through the tables; the other kinds are seen by what their handlers do.
+  for (int i = 0; i < kCommandCount; ++i) {
+    if (i == 2) continue;
+    CommandTable[size_t(i)] = [](sEvent* e) { Record("click", e); };
+  }
   CommandTable[0] = [](sEvent* e) { Record("menubar", e); };
   CommandTable[19] = [](sEvent* e) { Record("cubebar", e); };
   CommandTable[2] = DispatchViewerAction;
   ViewerActionTable[0] = [](sEvent* e) { Record("slideshow", e); };
   ViewerActionTable[17] = [](sEvent* e) { Record("strip", e); };
-  Post(Event(0x2002, 772, kUiEventPressed));
+
+  cUiContainer bar, config, modelPanel;
+  cUiMenu* modelMenu = CreateUiMenu(288);
+  ASSERT_TRUE(bar.AddChild(modelMenu));
+  bar.rect = RECT{10, 20, 110, 60};
+  cUiSlider* red = CreateUiSlider(1042);
+  red->maximum = 255;
+  red->SetValue(0x12);
+  ASSERT_TRUE(config.AddChild(red));
+  auto* sample = new cUiWindow;
+  sample->id = 1045;
+  ASSERT_TRUE(config.AddChild(sample));
+  g_browserBar = &bar;
+  g_configContainer = &config;
+  g_modelPanel = &modelPanel;
+  g_autoRotateAxis = 0;
+  g_keepHistory = true;
+
+  Post(Event(0x200c, 779, kUiEventPressed));  // the automatic turn about Y starts
   Post(Event(0x2000, 1, kUiEventClicked));
   Post(Event(0x2013, 519, kUiEventClicked));
   Post(Event(0x2002, 769, kUiEventClicked));
@@ -73,18 +86,30 @@ TEST_F(EventPumpTest, EachKindReachesItsHandler) {
   Post(Event(0x2014, 1, kUiEventClicked));    // no such container
   Post(Event(0x1FFF, 1, kUiEventClicked));
   Post(Event(0x2005, 65537, kUiEventDoubleClick));
-  Post(Event(0x2005, 65538, kUiEventRightButton));
+  sEvent right = Event(0x2009, 269, kUiEventRightButton);
+  right.param2 = (70 << 16) | 50;  // the favourite-model menu opens at (50, 70)
+  Post(right);
   Post(Event(0x2003, 0x700, kUiEventListKey, 13));
-  Post(Event(0x2009, 271, kUiEventValueChanged));
-  Post(Event(0x2000, 1280, kUiEventSelected, 1282));
-  Post(Event(0x2000, 1, 0x4000));  // an unknown kind
+  Post(Event(0x2004, 1042, kUiEventValueChanged));  // the configuration's sample takes the sliders' colour
+  Post(Event(0x2000, 1290, kUiEventSelected, 2));     // history off
+  Post(Event(0x2000, 1, 0x4000));                     // an unknown kind
   PumpEvents();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"pressed 8194/772", "menubar 8192/1", "cubebar 8211/519",
-                                               "slideshow 8194/769", "strip 8194/786", "double 8197/65537",
-                                               "context 8197/65538", "listkey 8195/1792", "value 8201/271",
-                                               "menu 8192/1280"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"menubar 8192/1", "cubebar 8211/519", "slideshow 8194/769",
+                                               "strip 8194/786"}));
+  EXPECT_EQ(g_autoRotateAxis, 1);
+  EXPECT_TRUE(modelMenu->IsVisible());
+  EXPECT_EQ(modelMenu->positionX, 40);
+  EXPECT_EQ(modelMenu->positionY, 50);
+  EXPECT_EQ(sample->color1, 0xFF120000u);
+  EXPECT_FALSE(g_keepHistory);
   sEvent left;
   EXPECT_FALSE(queue_.Pop(left));  // the queue is empty after the pass
+
+  g_browserBar = nullptr;
+  g_configContainer = nullptr;
+  g_modelPanel = nullptr;
+  g_autoRotateAxis = 0;
+  g_keepHistory = false;
 }
 
 TEST_F(EventPumpTest, EventsPostedWhilePumping) {
