@@ -1,22 +1,7 @@
 // Stand-ins until the real definitions land: every call does nothing and returns a neutral value.
-#include "app/file_operations.h"
 #include "app/image_cube.h"
 
 #define WEAK __attribute__((weak))
-
-char* g_lastCopyFolder = nullptr;
-
-WEAK void FixFileExtension(char*, const char*, const char*) {}
-WEAK void SaveScreenshot() {}
-WEAK void ExportImage() {}
-WEAK void OpenTextureFile() {}
-WEAK void OpenFileDialog() {}
-WEAK void BuildWallpaperDialog() {}
-WEAK bool RecycleFile(const char*) { return false; }
-WEAK int CopyOrMoveFile(const char*, int) { return 1; }
-WEAK void RefreshAfterRemove() {}
-WEAK void SlideShowNextImage() {}
-WEAK bool SetDesktopWallpaper(const char*, int) { return false; }
 
 sCubeState g_cubeState = {};
 cTexture* g_cubeFrameTarget = nullptr;
