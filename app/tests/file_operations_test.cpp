@@ -1,8 +1,10 @@
 // The file actions on the real device and file system: names fixed to the chosen format, screenshots read from
 // the frame, exports in the nine formats read back, failed saves that leave every file as it was, the trash (of
 // a temporary data home), copies and moves, and the wallpaper dialog.
+#include <gio/gio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include "codecs/png.h"
 #include "engine/font.h"
 #include "engine/model_view_camera.h"
+#include "platform/com.h"
 #include "platform/commdlg.h"
 #include "platform/shell.h"
 #include "platform/win32/resources.h"
@@ -44,6 +47,17 @@ struct DataHome {
   }
 };
 DataHome g_home;
+// The desktop's settings in memory, for this process only; chosen before GSettings starts.
+const bool g_memorySettings = setenv("GSETTINGS_BACKEND", "memory", 1) == 0;
+
+std::string DesktopSetting(const char* key) {
+  GSettings* settings = g_settings_new("org.gnome.desktop.background");
+  char* value = g_settings_get_string(settings, key);
+  std::string text = value;
+  g_free(value);
+  g_object_unref(settings);
+  return text;
+}
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -391,6 +405,58 @@ TEST_F(FileActionTest, CopyAndMoveReportOnlyWhatWasDone) {
   EXPECT_FALSE(fs::exists(source));
   EXPECT_EQ(Read(dir_.Path("to/a.b/moved.png")), bytes);
   EXPECT_EQ(std::string(g_lastCopyFolder), dir_.Path("to/a.b") + "/");
+}
+
+TEST_F(FileActionTest, OpenDialogsStartWhereTheyShouldAndOpenTheChoice) {
+  // The texture chooser starts in the open model's folder, whatever the window title says.
+  fs::create_directories(dir_.Path("model"));
+  std::snprintf(g_documentPath, sizeof g_documentPath, "%s", dir_.Path("model/ship.3ds").c_str());
+  g_modelTexture = 0;
+  PlatformQueueDialogAnswer(imagePath_);
+  OpenTextureFile();
+  std::vector<PlatformDialogRecord> log = PlatformTakeDialogLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].title, "请选择纹理文件");
+  EXPECT_EQ(log[0].folder, dir_.Path("model"));
+  EXPECT_NE(g_modelTexture, 0);
+  g_textureManager->Release(g_modelTexture);
+  // A file that cannot be loaded leaves no texture.
+  const std::string broken = dir_.Path("broken.png");
+  WriteText(broken, "not a picture");
+  PlatformQueueDialogAnswer(broken);
+  OpenTextureFile();
+  EXPECT_EQ(g_modelTexture, 0);
+  g_documentPath[0] = '\0';
+  PlatformTakeDialogLog();
+
+  // The open dialog's filters: all supported files, the models, the images.
+  OpenFileDialog();
+  log = PlatformTakeDialogLog();
+  ASSERT_EQ(log.size(), 1u);
+  ASSERT_EQ(log[0].filters.size(), 3u);
+  EXPECT_EQ(log[0].filters[0].first, "所有支持的文件");
+  EXPECT_NE(log[0].filters[1].second.find("*.lxo"), std::string::npos);
+  EXPECT_EQ(log[0].filters[1].second.find("*lxo"), std::string::npos);
+  EXPECT_EQ(std::count(log[0].filters[1].second.begin(), log[0].filters[1].second.end(), ';'), 13);
+  EXPECT_EQ(std::count(log[0].filters[2].second.begin(), log[0].filters[2].second.end(), ';'), 16);
+  EXPECT_FALSE(g_eraseBackground);
+}
+
+TEST_F(FileActionTest, WallpaperTakesTheChosenStyle) {
+  ASSERT_TRUE(g_memorySettings);
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  const char* options[3] = {"centered", "wallpaper", "stretched"};
+  for (int style = 0; style < 3; ++style) {
+    EXPECT_TRUE(SetDesktopWallpaper(imagePath_.c_str(), style));
+    EXPECT_EQ(DesktopSetting("picture-options"), options[style]);
+  }
+  // A desktop without the settings: false, nothing half done.
+  PlatformUseWallpaperSchema("org.zelmora.no-such-schema");
+  EXPECT_FALSE(SetDesktopWallpaper(imagePath_.c_str(), 2));
+  PlatformUseWallpaperSchema(nullptr);
+  EXPECT_FALSE(SetDesktopWallpaper(dir_.Path("missing.png").c_str(), 0));
+  EXPECT_EQ(DesktopSetting("picture-options"), "stretched");
+  CoUninitialize();
 }
 
 TEST_F(FileActionTest, WallpaperDialogSlidesInCentredAndOutAgain) {
