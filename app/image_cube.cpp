@@ -16,6 +16,7 @@
 #include "app/list_files.h"
 #include "app/main_screen.h"
 #include "app/options.h"
+#include "app/transition_frames.h"
 #include "app/screen_globals.h"
 #include "app/view_geometry.h"
 #include "app/window_proc.h"
@@ -463,6 +464,9 @@ bool DrawImageCube(bool render) {
     if (g_cubeState.next.busy) LoadCubeFace(&g_cubeState.next);
   }
   if (!g_graphics || !g_graphics->BeginFrame(g_backColour)) return true;
+  // A device loss takes the render targets with it; a pointer to one that went is dropped.
+  if (g_cubeFrameTarget) TransitionTargetAlive(&g_cubeFrameTarget, kFrameTarget);
+  if (g_splashTarget) TransitionTargetAlive(&g_splashTarget, kSplashTarget);
   DrawCubeFaces(ListCount());
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);

@@ -29,6 +29,7 @@
 #include "platform/win32/resources.h"
 #include "ui/button.h"
 #include "ui/container.h"
+#include "ui/list_box.h"
 #include "ui/window.h"
 
 namespace {
@@ -440,6 +441,26 @@ TEST_F(FileActionTest, OpenDialogsStartWhereTheyShouldAndOpenTheChoice) {
   EXPECT_EQ(std::count(log[0].filters[1].second.begin(), log[0].filters[1].second.end(), ';'), 13);
   EXPECT_EQ(std::count(log[0].filters[2].second.begin(), log[0].filters[2].second.end(), ';'), 16);
   EXPECT_FALSE(g_eraseBackground);
+}
+
+TEST_F(FileActionTest, RemovingTheLastImageReturnsToTheLibraryWithTheFade) {
+  g_fileListContainer = new cUiContainer;
+  cUiListBox* list = new cUiListBox;
+  list->id = 1792;
+  ASSERT_TRUE(g_fileListContainer->AddChild(list));
+  list->AddItem("quarters.png", 0);
+  list->SetSelection(0);
+  g_zoomRunning = false;
+  RefreshAfterRemove();
+  EXPECT_EQ(list->Count(), 0);
+  EXPECT_EQ(g_documentKind, kDocNone);
+  EXPECT_TRUE(g_zoomRunning);
+  EXPECT_EQ(g_zoomKind, 1);
+  EXPECT_EQ(g_zoomPhase, 2);
+  EXPECT_EQ(g_zoomDuration, 800);
+  g_zoomRunning = false;
+  delete g_fileListContainer;
+  g_fileListContainer = nullptr;
 }
 
 TEST_F(FileActionTest, WallpaperTakesTheChosenStyle) {
