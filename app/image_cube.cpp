@@ -397,6 +397,9 @@ void EnterImageCube() {
   g_cubeActive = true;
   bar->visible = true;
   LayoutImageCube();
+  // Picks before the first frame assume the projection the cube is drawn under.
+  BuildPerspectiveMatrix(float(M_PI) / 4.0f, float(g_clientWidth) / float(g_clientHeight > 0 ? g_clientHeight : 1),
+                         1.0f, 100.0f * g_cubeBaseDistance);
   while (g_cubeState.current.busy) LoadCubeFace(&g_cubeState.current);
   g_modeFunction = DrawImageCube;
   CreateCubeFrameTarget();
