@@ -231,6 +231,27 @@ TEST_F(ImageCubeTest, ClickSnapsTheClickedFaceSquare) {
   EXPECT_NEAR(g_cubeCamera->eye.x, 1.5f * g_cubeBaseDistance, 1.0f);
 }
 
+TEST_F(ImageCubeTest, ClickFromANegativeAngleTurnsDownAndPagesBack) {
+  Enter(36);
+  for (int i = 0; i < 5; ++i) Drag(-178);  // 85 degrees, page 4 in front
+  Drag(150);                               // 10
+  Drag(40);                                // -10: page 3 on the left face
+  Drag(40);                                // -30
+  ASSERT_EQ(g_cubeState.angle, -30);
+  ASSERT_EQ(g_cubeState.current.page, 3);
+  DrawImageCube(true);
+  const POINT p = CellCentre(3, 2, 0);
+  ASSERT_TRUE(p.x > 0 && p.x < kW && p.y > 0 && p.y < kH) << p.x << ", " << p.y;
+  OnCubeLeftButtonDown(p.x, p.y);
+  EXPECT_EQ(g_selectedIndex, 3 * 6 + 2);
+  EXPECT_EQ(g_cubeState.angle, -90);
+  EXPECT_EQ(g_cubeState.next.page, 3) << "the clicked page, seen square";
+  EXPECT_EQ(g_cubeState.next.face, 3);
+  EXPECT_EQ(g_cubeState.current.page, 2);
+  EXPECT_NEAR(g_cubeCamera->eye.x, -1.5f * g_cubeBaseDistance, 1.0f);
+  EXPECT_NEAR(g_cubeCamera->eye.z, 0.0f, 1.0f);
+}
+
 TEST_F(ImageCubeTest, WheelKeepsTheCameraBetweenItsBounds) {
   Enter(6);
   for (int i = 0; i < 20; ++i) OnCubeMouseWheel(-120);
