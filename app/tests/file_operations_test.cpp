@@ -19,7 +19,7 @@
 #include "app/file_paths.h"
 #include "app/image_manager.h"
 #include "app/screen_globals.h"
-#include "app/tests/viewer_device.h"
+#include "app/tests/effects_device.h"
 #include "codecs/png.h"
 #include "engine/font.h"
 #include "engine/model_view_camera.h"

@@ -10,7 +10,7 @@
 #include "app/image_cube.h"
 #include "app/list_files.h"
 #include "app/screen_globals.h"
-#include "app/tests/viewer_device.h"
+#include "app/tests/effects_device.h"
 #include "app/view_geometry.h"
 #include "app/window_proc.h"
 #include "codecs/png.h"

@@ -7,7 +7,7 @@
 #include "app/document_globals.h"
 #include "app/helpers.h"
 #include "app/screen_globals.h"
-#include "app/tests/viewer_device.h"
+#include "app/tests/effects_device.h"
 #include "app/transition_frames.h"
 #include "app/transitions.h"
 #include "app/view_geometry.h"

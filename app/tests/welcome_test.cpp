@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "app/screen_globals.h"
-#include "app/tests/viewer_device.h"
+#include "app/tests/effects_device.h"
 #include "app/welcome.h"
 #include "particles/particle_system.h"
 #include "ui/skin_folder.h"
