@@ -2,7 +2,6 @@
 // their definitions land; each does nothing and returns a neutral value.
 #include "browser/config_screen.h"
 #include "browser/help_screen.h"
-#include "browser/histogram.h"
 #include "browser/image_search.h"
 #include "browser/tool_dialogs.h"
 
@@ -10,26 +9,11 @@ char* g_searchImagePath = nullptr;
 
 #define WEAK __attribute__((weak))
 
-WEAK cHistogram::cHistogram() {}
-WEAK cHistogram::~cHistogram() {}
-WEAK bool cHistogram::FillFromTexture(cTexture*) { return false; }
-WEAK int cHistogram::GetBinCount() const { return 0; }
-WEAK int cHistogram::GetBinIndex(const float*) const { return 0; }
-WEAK float* cHistogram::GetBinCentre(float* out, int) const { return out; }
-WEAK void cHistogram::ResetCounts() {}
-WEAK cHistogramRGB::cHistogramRGB() {}
-WEAK cHistogramRGB::~cHistogramRGB() {}
-WEAK bool cHistogramRGB::Build(cTexture*) { return false; }
-WEAK int cHistogramRGB::GetDimensionCount() { return 0; }
-WEAK double** cHistogramRGB::CreateBinDistanceMatrix() { return nullptr; }
-WEAK double CompareHistograms(const cHistogram*, const cHistogram*) { return 1.0; }
-
 WEAK void BuildImageSearchDialog() {}
 WEAK void OnImageSearchDialogClick(sEvent*) {}
 WEAK void BrowseSearchImage() {}
 WEAK bool RunImageSearch(bool) { return true; }
 WEAK bool CollectImageFiles(const char*, cLogger*, unsigned*) { return false; }
-WEAK void CompareImages(const cHistogramRGB*, std::vector<sSearchHit>*, FILE*, int) {}
 WEAK bool ShowSearchResults(std::vector<sSearchHit>*) { return false; }
 WEAK void SortSearchHits(std::vector<sSearchHit>*) {}
 
