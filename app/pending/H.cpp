@@ -1,21 +1,10 @@
-// Stand-ins for the image search, the histograms, the tool dialogs, the configuration and help screens until
-// their definitions land; each does nothing and returns a neutral value.
+// Stand-ins for the tool dialogs and the configuration and help screens until their definitions land; each does
+// nothing and returns a neutral value.
 #include "browser/config_screen.h"
 #include "browser/help_screen.h"
-#include "browser/image_search.h"
 #include "browser/tool_dialogs.h"
 
-char* g_searchImagePath = nullptr;
-
 #define WEAK __attribute__((weak))
-
-WEAK void BuildImageSearchDialog() {}
-WEAK void OnImageSearchDialogClick(sEvent*) {}
-WEAK void BrowseSearchImage() {}
-WEAK bool RunImageSearch(bool) { return true; }
-WEAK bool CollectImageFiles(const char*, cLogger*, unsigned*) { return false; }
-WEAK bool ShowSearchResults(std::vector<sSearchHit>*) { return false; }
-WEAK void SortSearchHits(std::vector<sSearchHit>*) {}
 
 WEAK void BuildFindDialog(const char*) {}
 WEAK void BuildLightingDialog() {}
