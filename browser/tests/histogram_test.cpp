@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "browser/tests/screens_fixture.h"
 
@@ -141,8 +142,9 @@ TEST_F(HistogramTest, EachFillStartsFromFreshCounts) {
   EXPECT_EQ(histogram.counts[1584], 0);
 }
 
-// A texture of the format whose every 32-bit word (or every byte of other formats) is `fill`.
-cTexture* FormatTexture(cGraphics* graphics, D3DFORMAT format, UINT width, UINT height, uint8_t fill) {
+// A texture of the format whose every pixel (every 4 x 4 block of the compressed formats) holds the bytes.
+cTexture* FormatTexture(cGraphics* graphics, D3DFORMAT format, UINT width, UINT height,
+                        const std::vector<uint8_t>& pattern) {
   auto* texture = new cTexture;
   if (FAILED(graphics->device->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture->deviceTexture,
                                              nullptr))) {
@@ -153,52 +155,87 @@ cTexture* FormatTexture(cGraphics* graphics, D3DFORMAT format, UINT width, UINT 
   texture->width = width;
   texture->height = height;
   texture->format = format;
+  const bool block = format == D3DFMT_DXT1 || format == D3DFMT_DXT3 || format == D3DFMT_DXT5;
+  const UINT rows = block ? (height + 3) / 4 : height;
+  const size_t rowBytes = (block ? (width + 3) / 4 : width) * pattern.size();
   void* bits = nullptr;
   int pitch = 0;
-  D3DSURFACE_DESC desc{};
-  texture->deviceTexture->GetLevelDesc(0, &desc);
   if (texture->Lock(0, &bits, &pitch)) {
-    const bool block = format == D3DFMT_DXT1 || format == D3DFMT_DXT5;
-    const UINT rows = block ? (height + 3) / 4 : height;
-    for (UINT y = 0; y < rows; ++y) std::memset(static_cast<uint8_t*>(bits) + size_t(y) * pitch, fill, size_t(pitch));
+    for (UINT y = 0; y < rows; ++y) {
+      uint8_t* row = static_cast<uint8_t*>(bits) + size_t(y) * pitch;
+      for (size_t i = 0; i < rowBytes; ++i) row[i] = pattern[i % pattern.size()];
+    }
     texture->Unlock();
   }
   return texture;
 }
 
-TEST_F(HistogramTest, EverySurfaceFormatOfALoadIsReadAsItIsOrLeftEmpty) {
-  // A D3DX load that cannot give A8R8G8B8 gives the file's own format. Words of X8R8G8B8 are opaque whatever
-  // their top byte; the others hold no 8-bit ARGB words and give an empty histogram, read nowhere past their
-  // rows.
+TEST_F(HistogramTest, EverySurfaceFormatOfALoadIsReadAsTheDeviceShowsIt) {
+  // A D3DX load that cannot give A8R8G8B8 gives the file's own format: each is read as the colour it shows, with
+  // the alpha it has (none means opaque), and never past its rows.
   const struct {
     D3DFORMAT format;
-    int pixels;
+    std::vector<uint8_t> pixel;
+    int cell;  // -1: not counted (alpha 0)
   } cases[] = {
-      {D3DFMT_A8R8G8B8, 0},  // every word 0: all transparent
-      {D3DFMT_X8R8G8B8, 16 * 16},
-      {D3DFMT_R5G6B5, 0},
-      {D3DFMT_A1R5G5B5, 0},
-      {D3DFMT_A4R4G4B4, 0},
-      {D3DFMT_L8, 0},
-      {D3DFMT_A8L8, 0},
-      {D3DFMT_A16B16G16R16F, 0},
-      {D3DFMT_A32B32G32R32F, 0},
-      {D3DFMT_DXT1, 0},
-      {D3DFMT_DXT5, 0},
+      {D3DFMT_A8R8G8B8, {0x00, 0x00, 0xFF, 0xFF}, 11},
+      {D3DFMT_A8R8G8B8, {0x00, 0x00, 0xFF, 0x00}, -1},
+      {D3DFMT_X8R8G8B8, {0xFF, 0x00, 0x00, 0x00}, 1584},  // opaque whatever the top byte
+      {D3DFMT_A8B8G8R8, {0xFF, 0x00, 0x00, 0xFF}, 11},
+      {D3DFMT_X8B8G8R8, {0x00, 0xFF, 0x00, 0x00}, 132},
+      {D3DFMT_R8G8B8, {0x00, 0x00, 0xFF}, 11},
+      {D3DFMT_R5G6B5, {0x00, 0xF8}, 11},
+      {D3DFMT_X1R5G5B5, {0xE0, 0x03}, 132},
+      {D3DFMT_A1R5G5B5, {0x1F, 0x00}, -1},
+      {D3DFMT_A1R5G5B5, {0x1F, 0x80}, 1584},
+      {D3DFMT_A4R4G4B4, {0xF0, 0xF0}, 132},
+      {D3DFMT_X4R4G4B4, {0x00, 0x0F}, 11},
+      {D3DFMT_A8, {0x80}, 0},
+      {D3DFMT_L8, {0xFF}, 1727},
+      {D3DFMT_A8L8, {0xFF, 0x00}, -1},
+      {D3DFMT_A8L8, {0x60, 0x01}, 4 + 48 + 576},  // grey 96: bin 4 in every channel
+      {D3DFMT_L16, {0x00, 0xFF}, 1727},
+      {D3DFMT_A16B16G16R16, {0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF}, 11},
+      {D3DFMT_A16B16G16R16F, {0, 0, 0x00, 0x3C, 0, 0, 0x00, 0x3C}, 132},  // half floats 0, 1, 0, 1
+      {D3DFMT_A32B32G32R32F, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0x80, 0x3F}, 1584},  // blue 2.0 clamps
+      {D3DFMT_R32F, {0, 0, 0x80, 0x3F}, 1727},  // green and blue read as 1
+      {D3DFMT_DXT1, {0x00, 0xF8, 0, 0, 0, 0, 0, 0}, 11},
+      {D3DFMT_DXT1, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, -1},  // index 3 of a three-colour block: transparent
+      {D3DFMT_DXT3, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0x07, 0, 0, 0, 0, 0, 0}, 132},
+      {D3DFMT_DXT5, {0xFF, 0x00, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0, 0, 0, 0, 0, 0}, 1584},
+      {D3DFMT_DXT5, {0x00, 0xFF, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0, 0, 0, 0, 0, 0}, -1},  // alpha index 0 = 0
   };
   for (const auto& c : cases) {
-    std::unique_ptr<cTexture> texture(FormatTexture(graphics_, c.format, 16, 16, 0));
+    // 18 x 17: the compressed formats end in partial blocks.
+    std::unique_ptr<cTexture> texture(FormatTexture(graphics_, c.format, 18, 17, c.pixel));
     if (!texture) {
       ADD_FAILURE() << "the device cannot make format " << int(c.format);
       continue;
     }
     cHistogramRGB histogram;
     EXPECT_TRUE(histogram.Build(texture.get())) << int(c.format);
-    EXPECT_EQ(histogram.pixelCount, c.pixels) << int(c.format);
-    if (c.pixels) {
-      EXPECT_EQ(histogram.counts[0], c.pixels);
+    const int expected = c.cell < 0 ? 0 : 18 * 17;
+    EXPECT_EQ(histogram.pixelCount, expected) << int(c.format);
+    if (c.cell >= 0) {
+      EXPECT_EQ(histogram.counts[c.cell], expected) << int(c.format);
     }
   }
+  // A picture loaded in its own format counts as the same picture loaded as A8R8G8B8.
+  const sPicture gradient = Gradient(32);
+  cHistogramRGB argb;
+  ASSERT_TRUE(argb.Build(MakeTexture(gradient)));
+  std::unique_ptr<cTexture> rgb(FormatTexture(graphics_, D3DFMT_R8G8B8, 32, 32, {0}));
+  ASSERT_NE(rgb, nullptr);
+  void* bits = nullptr;
+  int pitch = 0;
+  ASSERT_TRUE(rgb->Lock(0, &bits, &pitch));
+  for (UINT y = 0; y < 32; ++y)
+    for (UINT x = 0; x < 32; ++x) std::memcpy(static_cast<uint8_t*>(bits) + y * pitch + x * 3, &gradient.pixels[y * 32 + x], 3);
+  rgb->Unlock();
+  cHistogramRGB own;
+  ASSERT_TRUE(own.Build(rgb.get()));
+  EXPECT_EQ(CompareHistograms(&argb, &own), 0.0);
+  EXPECT_EQ(own.pixelCount, 32 * 32);
   // A texture without device texture: built and empty.
   cTexture bare;
   bare.width = 64;
@@ -207,13 +244,20 @@ TEST_F(HistogramTest, EverySurfaceFormatOfALoadIsReadAsItIsOrLeftEmpty) {
   EXPECT_TRUE(histogram.Build(&bare));
   EXPECT_EQ(histogram.pixelCount, 0);
   // A stored size larger than the surface is read only as far as the surface goes.
-  std::unique_ptr<cTexture> small(FormatTexture(graphics_, D3DFMT_X8R8G8B8, 16, 16, 0xFF));
-  ASSERT_NE(small, nullptr);
-  small->width = 4096;
-  small->height = 4096;
-  EXPECT_TRUE(histogram.Build(small.get()));
-  EXPECT_EQ(histogram.pixelCount, 256);
-  EXPECT_EQ(histogram.counts[1727], 256);
+  const struct {
+    D3DFORMAT format;
+    std::vector<uint8_t> white;
+  } whites[] = {{D3DFMT_X8R8G8B8, {0xFF, 0xFF, 0xFF, 0xFF}}, {D3DFMT_L8, {0xFF}},
+                {D3DFMT_DXT1, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}}};
+  for (const auto& [format, white] : whites) {
+    std::unique_ptr<cTexture> small(FormatTexture(graphics_, format, 16, 16, white));
+    ASSERT_NE(small, nullptr);
+    small->width = 4096;
+    small->height = 4096;
+    EXPECT_TRUE(histogram.Build(small.get()));
+    EXPECT_EQ(histogram.pixelCount, 256) << int(format);
+    EXPECT_EQ(histogram.counts[1727], 256) << int(format);
+  }
 }
 
 TEST_F(HistogramTest, DistanceRanksIdenticalThenShiftedThenUnrelated) {
