@@ -144,21 +144,6 @@ void StyleEditMenu(cUiContainer* dialog) {
   menu->UpdateRect();
 }
 
-// Hides the panels over the document while a full-screen sequence runs (the image search, the configuration and
-// help screens), noting which were shown; the navigator goes off and the cursor becomes the arrow.
-void HidePanels() {
-  if (g_libraryOpen) return;
-  g_imagePanelShown = g_imagePanel && g_imagePanel->visible;
-  g_modelPanelShown = g_modelPanel && g_modelPanel->visible;
-  if (g_imagePanelShown) g_imagePanel->visible = false;
-  if (g_modelPanelShown) g_modelPanel->visible = false;
-  if (g_fileListShown && g_fileListContainer) g_fileListContainer->visible = false;
-  if (g_modelListShown && g_modelListContainer) g_modelListContainer->visible = false;
-  if (g_stripShown && g_stripContainer) g_stripContainer->visible = false;
-  g_navigatorShown = false;
-  SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-}
-
 // Fades from the screen the mode function draws to black (out) or from black to it (in).
 void FadeThroughBlack(bool out) {
   g_splashTarget = CaptureModeFrame("SplashScreen");
@@ -184,28 +169,10 @@ void StartImageSearch() {
   g_lastFindTarget = TrimmedCopy(static_cast<cUiInputBox*>(folder));
   if (!g_lastFindTarget) return;
   FadeThroughBlack(true);
-  HidePanels();
+  HideDocumentPanels();
   SetBrowserVisible(false);
   if (g_imageSearchDialog) g_imageSearchDialog->visible = false;
   g_modeFunction = RunImageSearch;
-}
-
-// Shows again the panels HidePanels hid, for the document that is open now.
-void RestorePanels() {
-  if (g_libraryOpen) return;
-  if (g_documentKind == kDocImage) {
-    if (!g_miniPanel) {
-      if (g_imagePanelShown && g_imagePanel) g_imagePanel->visible = true;
-      if (g_fileListShown && g_fileListContainer) g_fileListContainer->visible = true;
-      if (g_stripShown && g_stripContainer) g_stripContainer->visible = true;
-    } else {
-      g_miniPanel->visible = true;
-      if (g_menuContainer) g_menuContainer->visible = false;
-    }
-  } else {
-    if (g_modelListShown && g_modelListContainer) g_modelListContainer->visible = true;
-    if (g_modelPanelShown && g_modelPanel) g_modelPanel->visible = true;
-  }
 }
 
 void FreeHits(std::vector<sSearchHit>* hits) {
@@ -609,7 +576,7 @@ bool RunImageSearch(bool) {
     DeleteFileA(listPath);
   }
   SetBrowserVisible(true);
-  RestorePanels();
+  RestoreDocumentPanels();
   if (hits.empty()) {
     ShowFeedback(kNoMatch);
     g_modeFunction = g_libraryOpen ? HomeModeFrame : ViewerModeFrame;
