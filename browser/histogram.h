@@ -2,6 +2,7 @@
 // pictures by. A histogram never reads files: it counts the opaque pixels of level 0 of a loaded texture.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class cTexture;
@@ -20,8 +21,9 @@ class cHistogram {
   // bin count rows of bin count distances between bin centres, scaled to 0 ... 1, each row and the row array
   // allocated with new[] and owned by the caller; null when not built or out of memory.
   virtual double** CreateBinDistanceMatrix() = 0;
-  // Allocates fresh zeroed counts and adds the texture's opaque pixels to them. A texture without device
-  // texture, a failed lock or a format that holds no 8-bit ARGB words leaves the histogram empty (true).
+  // Allocates fresh zeroed counts and adds the texture's opaque pixels to them, reading level 0 in whatever
+  // surface format the load gave. A texture without device texture, a failed lock or a format no picture comes
+  // in leaves the histogram empty (true).
   virtual bool FillFromTexture(cTexture* texture);
 
   // The product of the bins per dimension; 1 without dimensions.
@@ -43,6 +45,8 @@ class cHistogram {
  protected:
   // Frees the counts and resets counts, bin count, pixel count and the built flag.
   void ResetCounts();
+  // Counts one A8R8G8B8 word unless its alpha is 0.
+  void CountPixel(uint32_t word);
 };
 
 // Red, green and blue, 12 bins each over 0 ... 256: 1728 cells, cell = r + 12 g + 144 b.

@@ -21,6 +21,11 @@ constexpr double kSearchMatchDistance = 0.05;  // at most this far is alike
 // The index picture's path taken from the dialog (new[]); freed once the index histogram is built.
 extern char* g_searchImagePath;
 
+// Called after each redraw of the progress box with the phase (0 collecting, 1 comparing) and the number of
+// files listed or compared so far; null (the default) calls nothing. Lets a test act in the middle of a search.
+using SearchProgressHook = void (*)(int phase, unsigned done);
+extern SearchProgressHook g_searchProgressHook;
+
 // Builds, shows and slides in the dialog; nothing when it exists.
 void BuildImageSearchDialog();
 // The dialog's clicks (container 0x2012), by control id.

@@ -1,0 +1,239 @@
+// The help screen: the captured view drawn apart to the left and right over the turning cloud sky, the usage
+// text and the close button; and the cloud backdrop the configuration screen shares.
+#include "browser/help_screen.h"
+
+#include <cmath>
+#include <new>
+
+#include "app/document_globals.h"
+#include "app/helpers.h"
+#include "app/home_mode.h"
+#include "app/main_screen.h"
+#include "app/model_viewer.h"
+#include "app/screen_globals.h"
+#include "app/view_geometry.h"
+#include "app/viewer_frame.h"
+#include "browser/browser_frame.h"
+#include "browser/screen_capture.h"
+#include "browser/screen_widgets.h"
+#include "engine/font.h"
+#include "engine/graphics.h"
+#include "engine/message_queue.h"
+#include "engine/model_view_camera.h"
+#include "engine/sky_dome.h"
+#include "engine/texture.h"
+#include "platform/d3dx9.h"
+#include "platform/win32.h"
+#include "ui/button.h"
+#include "ui/container.h"
+
+namespace {
+
+constexpr int kConfigId = 0x2004;
+constexpr long kCurtainMs = 1200;
+constexpr float kDegToRad = 0.0174532925f;
+constexpr D3DCOLOR kHeading = 0xFFC00000;
+constexpr D3DCOLOR kLine = 0xFFFFFFC0;
+
+struct sHelpLine {
+  int offset;
+  const char* text;
+  bool heading;
+  int width;
+};
+
+const sHelpLine kHelpText[] = {
+    {0, ":::使用说明:::", true, 560},
+    {20, "此软件可用于查看普通格式的3D模型和图像文件，目前支持以下格式：", false, 560},
+    {40, ".3DS、.OBJ、.LWO、.MD2、.MD3、.MS3D、.X、.B3D、.STL、.PLY、.DAE、.TER", false, 560},
+    {60, ".JPG、.PNG、.GIF、.BMP、.TGA、.DDS、.DIB、.HDR、.PFM、.PPM、.PCX、.ICO", false, 560},
+    {80, ".CUR、.TIF、.WBMP", false, 560},
+    {130, ":::温馨提示:::", true, 560},
+    {150, "鼠标左键可旋转对象，鼠标滚轮可缩放对象，鼠标右键可平移对象。", false, 560},
+    {170, "[F11]进入和退出全屏，[Home]复位对象；[1]3D模式，[2]2D模式，[3]精简模式(JJ)。", false, 660},
+    {220, ":::问题反馈:::", true, 560},
+    {240, "意见和问题请通过项目主页的问题列表反馈给开发者。", false, 560},
+    {330, "Zelmora 三维模型与图像浏览器 1.0", false, 560},
+    {350, "版权所有 (C) Zelmora 开发者，保留所有权利。", false, 560},
+};
+
+void DrawHelpText() {
+  if (!g_configFont) return;
+  const int cx = int(g_clientRect.left) + g_clientWidth / 2;
+  const int cy = int(g_clientRect.top) + g_clientHeight / 2;
+  for (const sHelpLine& line : kHelpText) {
+    g_configFont->DrawTextAt(cx - 260, cy - 240 + line.offset, line.width, 20, line.text,
+                             line.heading ? kHeading : kLine, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  }
+}
+
+// The end of the closing curtain.
+void TearDownHelp() {
+  if (g_backdropCamera) g_backdropCamera->PopState();
+  DeleteCapture(g_splashTarget);
+  if (g_configContainer) g_configContainer->visible = false;
+  g_splashTarget = nullptr;
+  g_helpOpen = false;
+  g_zoomRunning = false;
+  delete g_configFont;
+  g_configFont = nullptr;
+  delete g_configContainer;
+  g_configContainer = nullptr;
+  SetBrowserVisible(true);
+  if (!g_libraryOpen) {
+    RestoreDocumentPanels();
+    ResumeViewer();
+    g_modeFunction = ViewerModeFrame;
+  } else {
+    if (g_graphics) {
+      g_graphics->SetPerspective(float(M_PI) / 4, float(g_clientWidth) / float(g_clientHeight), 1.0f,
+                                 100.0f * g_cubeBaseDistance);
+    }
+    SetParticlePointStates();
+    g_modeFunction = HomeModeFrame;
+  }
+}
+
+}  // namespace
+
+void ShowHelp(sEvent* click) {
+  PauseViewer();
+  if (g_backdropCamera) g_backdropCamera->PushState();
+  SaveScreenTitle("帮助主题");
+  g_splashTarget = CaptureModeFrame("OffScreen");
+  g_helpOpen = true;
+  CreateBackdrop();
+  if (!g_splashTarget) FadeTowardBackground(click ? click->time : timeGetTime());
+  HideDocumentPanels();
+  SetBrowserVisible(false);
+
+  g_configContainer = new (std::nothrow) cUiContainer;
+  g_configFont = new (std::nothrow) cFont;
+  if (g_configFont && !g_configFont->Create("宋体", 14, false)) {
+    delete g_configFont;
+    g_configFont = nullptr;
+  }
+  if (!g_configContainer || !g_configFont) {
+    delete g_configFont;
+    g_configFont = nullptr;
+    if (g_configContainer) g_configContainer->visible = false;
+    delete g_configContainer;
+    g_configContainer = nullptr;
+    DestroyBackdrop();
+    AbandonScreenOpening(&g_helpOpen);
+    return;
+  }
+  cUiContainer* screen = g_configContainer;
+  const int W = g_clientWidth;
+  const int H = g_clientHeight;
+  if (cUiWindow* rule = AddWindow(screen, 525, RECT{2, H - 60, W - 2, H - 59}, "dotline.png", nullptr, false, nullptr)) {
+    rule->tile = true;
+    rule->SetColor(0x80909090, true);
+  }
+  AddButton(screen, 519, RECT{W - 200, H - 50, W - 136, H - 26}, "button1.png", 12, g_font12, "关闭",
+            sButtonColours{0xFFFFFFFF, 0xFFFFFF99, 0xFF909090, 0xFFE0E0E0, 0x80FFFFCC});
+  screen->SetRect(&g_clientRect);
+  screen->messageQueue = g_messageQueue;
+  screen->Register(kConfigId, kOrderBack);
+  screen->visible = true;
+  g_modeFunction = HelpModeFrame;
+  if (g_splashTarget) {
+    g_zoomRunning = true;
+    g_zoomKind = 5;
+    g_zoomPhase = 1;
+    g_zoomDuration = kCurtainMs;
+    g_zoomStart = PlatformClock();
+  }
+}
+
+void DrawHelp() {
+  if (!g_configContainer || !g_graphics) return;
+  const long now = PlatformClock();
+  if (!g_graphics->BeginFrame(0xFF000000)) return;
+  ApplyHeadLight(g_backdropCamera);
+  AnimateBackdrop(g_frameSeconds - g_prevFrameSeconds);
+  D3DXMATRIX scale;
+  const float width = float(g_currentClientRect.right - g_currentClientRect.left);
+  const float height = float(g_currentClientRect.bottom - g_currentClientRect.top);
+  D3DXMatrixScaling(&scale, width > 0 ? float(g_graphics->presentParams.BackBufferWidth) / width : 1.0f,
+                    height > 0 ? float(g_graphics->presentParams.BackBufferHeight) / height : 1.0f, 1.0f);
+  if (g_graphics->sprite) g_graphics->sprite->SetTransform(&scale);
+  g_graphics->SetTransform2D(scale);
+  g_graphics->BeginSprite();
+  DrawHelpText();
+  g_graphics->EndSprite();
+  if (g_configContainer->visible) {
+    g_configContainer->UpdateSlide();
+    g_configContainer->DrawChildren();
+    g_configContainer->DrawPopups();
+    g_configContainer->DrawTooltips();
+  }
+  if (g_zoomRunning) {
+    const long elapsed = now - g_zoomStart;
+    const int half = g_clientWidth / 2;
+    const int off = g_zoomDuration > 0 ? int(float(elapsed) / float(g_zoomDuration) * float(half)) : half;
+    if (g_zoomKind == 5) {
+      if (elapsed < g_zoomDuration) DrawCurtainHalves(g_splashTarget, false, true, off);
+      else g_zoomRunning = false;
+    } else if (g_zoomKind == 6) {
+      if (elapsed < g_zoomDuration) {
+        DrawCurtainHalves(g_splashTarget, false, false, off);
+      } else {
+        DestroyBackdrop();
+        DrawCurtainHalves(g_splashTarget, false, true, 0);
+        TearDownHelp();
+      }
+    }
+  }
+  g_graphics->EndFrame();
+}
+
+bool CreateBackdrop() {
+  if (g_skyDome) {
+    FreeBackdrop(g_skyDome);
+    g_skyDome = nullptr;
+  }
+  g_skyDome = new (std::nothrow) cSkyDome;
+  if (!g_skyDome) return false;
+  const float radius = float(g_clientWidth > g_clientHeight ? g_clientWidth : g_clientHeight);
+  if (g_backdropCamera) g_backdropCamera->SetViewParams(sVector3{0, 0, -radius}, sVector3{0, 0, 0});
+  if (g_graphics && g_graphics->device) {
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    g_graphics->device->SetTransform(D3DTS_WORLD, &identity);
+  }
+  if (g_graphics && g_clientHeight > 0) {
+    g_graphics->SetPerspective(float(M_PI) / 4, float(g_clientWidth) / float(g_clientHeight), 1.0f, 100.0f * radius);
+  }
+  return g_skyDome->Build(radius, 12, 10, SkinFile("clouds.jpg"));
+}
+
+void AnimateBackdrop(float seconds) {
+  if (!g_skyDome) return;
+  if (g_backdropCamera) {
+    g_backdropCamera->RotateY(kDegToRad * -6.0f * seconds);
+    const sMatrix& view = g_backdropCamera->UpdateViewMatrix();
+    if (g_graphics && g_graphics->device) {
+      g_graphics->device->SetTransform(D3DTS_VIEW, reinterpret_cast<const D3DMATRIX*>(&view));
+    }
+  }
+  g_skyDome->Draw();
+}
+
+void DestroyBackdrop() {
+  if (g_skyDome) {
+    FreeBackdrop(g_skyDome);
+    g_skyDome = nullptr;
+  }
+  if (!g_libraryOpen) SetProjection(g_documentSize);
+}
+
+void FreeBackdrop(cSkyDome* dome) {
+  if (!dome) return;
+  dome->Clear();
+  delete dome;
+}
+
+void SetParticlePointStates() {
+  if (g_graphics) g_graphics->SetPointSpriteParams(10, 0, 50, 0, 0, 1);
+}
