@@ -19,6 +19,7 @@
 #include "app/file_paths.h"
 #include "app/image_manager.h"
 #include "app/screen_globals.h"
+#include "app/transitions.h"
 #include "app/tests/effects_device.h"
 #include "codecs/png.h"
 #include "engine/font.h"
@@ -459,6 +460,21 @@ TEST_F(FileActionTest, RemovingTheLastImageReturnsToTheLibraryWithTheFade) {
   EXPECT_EQ(g_zoomPhase, 2);
   EXPECT_EQ(g_zoomDuration, 800);
   g_zoomRunning = false;
+  delete g_fileListContainer;
+  g_fileListContainer = nullptr;
+}
+
+TEST_F(FileActionTest, SlideShowStartsOverAfterTheLastFile) {
+  g_fileListContainer = new cUiContainer;
+  cUiListBox* list = new cUiListBox;
+  list->id = 1792;
+  ASSERT_TRUE(g_fileListContainer->AddChild(list));
+  for (const char* name : {"a.png", "b.png", "c.png"}) list->AddItem(name, 0);
+  list->SetSelection(2);
+  g_transitionSubKind = 0;
+  SlideShowNextImage();
+  EXPECT_EQ(list->selectedIndex, 0);
+  EXPECT_EQ(g_transitionSubKind, 3);
   delete g_fileListContainer;
   g_fileListContainer = nullptr;
 }

@@ -2,6 +2,8 @@
 // that turn and page within their limits, the click's snap turn, the wheel's bounds, the recent list newest first,
 // double clicks and leaving with every thumbnail given back.
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
@@ -262,27 +264,61 @@ TEST_F(ImageCubeTest, WheelKeepsTheCameraBetweenItsBounds) {
   EXPECT_LT(g_cubeCamera->radius, 2.5f * g_cubeBaseDistance);
 }
 
-TEST_F(ImageCubeTest, RecentListShowsAndOpensNewestFirst) {
+TEST_F(ImageCubeTest, RecentListShowsNewestFirstAndOpensOnlyPictures) {
   g_browserPage = 3;
-  Enter(4);
-  cTexture* first = g_textureManager->GetTexture(g_cubeState.current.textures[0]);
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(std::string(first->fileName), g_imageHistory->back().path);
-  // A double click on the first cell: the newest entry is opened (the opener is not here, so it fails and the
-  // armed zoom goes with it).
+  Fill(g_imageHistory, 4);
+  // The newest entry is no picture.
+  const std::string notes = dir_.Path("notes.txt");
+  if (std::FILE* f = std::fopen(notes.c_str(), "wb")) std::fclose(f);
+  g_imageHistory->push_back({"notes", notes});
+  EnterImageCube();
+  Advance(900);
+  DrawImageCube(true);
+  EXPECT_EQ(g_cubeState.current.textures[0], 0);
+  cTexture* second = g_textureManager->GetTexture(g_cubeState.current.textures[1]);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(std::string(second->fileName), (*g_imageHistory)[3].path);
+  // A double click on the first cell picks it but opens nothing.
   const POINT p = CellCentre(0, 0, 0);
   g_dragX = p.x;
   g_dragY = p.y;
-  EXPECT_TRUE(OnCubeDoubleClick(p.x, p.y));
-  EXPECT_EQ(g_listSource, 4);
+  g_listSource = 0;
+  EXPECT_FALSE(OnCubeDoubleClick(p.x, p.y));
   EXPECT_EQ(g_selectedIndex, 0);
+  EXPECT_EQ(g_listSource, 0);
   EXPECT_FALSE(g_zoomRunning);
-  // Outside every thumbnail: nothing.
+  // Outside every thumbnail: nothing either.
   g_dragX = 5;
   g_dragY = 5;
-  g_listSource = 0;
   EXPECT_FALSE(OnCubeDoubleClick(5, 5));
   EXPECT_EQ(g_listSource, 0);
+}
+
+TEST_F(ImageCubeTest, AlbumCellWithoutAPictureOpensNothing) {
+  g_browserPage = 1;
+  sAlbumList* saved = g_albums;
+  g_albums = new sAlbumList;
+  for (const char* name : {"empty1", "empty2"}) {
+    std::filesystem::create_directories(dir_.Path(name));
+    sAlbum album;
+    album.name = name;
+    album.folder = dir_.Path(name) + "/";
+    g_albums->push_back(album);
+  }
+  g_pageCount = 1;
+  EnterImageCube();
+  Advance(900);
+  DrawImageCube(true);
+  const POINT p = CellCentre(0, 1, 0);
+  g_dragX = p.x;
+  g_dragY = p.y;
+  g_listSource = 0;
+  EXPECT_FALSE(OnCubeDoubleClick(p.x, p.y));
+  EXPECT_EQ(g_selectedIndex, 1);
+  EXPECT_EQ(g_listSource, 0);
+  ReleaseCubeFaces();
+  delete g_albums;
+  g_albums = saved;
 }
 
 TEST_F(ImageCubeTest, LeavingGivesEveryThumbnailBack) {
