@@ -498,7 +498,9 @@ TEST_F(DocumentTest, ImageOpensWithTheImagesOfItsFolder) {
   while (g_imageManager->Current() != 0) ASSERT_TRUE(g_imageManager->Previous());
   for (size_t i = 0; i < listed.size(); ++i) {
     SCOPED_TRACE(i);
-    if (i > 0) ASSERT_TRUE(g_imageManager->Next());
+    if (i > 0) {
+      ASSERT_TRUE(g_imageManager->Next());
+    }
     ASSERT_EQ(g_imageManager->Current(), i);
     SetupImageCamera();
     ASSERT_NE(g_currentImage, nullptr);
