@@ -692,7 +692,8 @@ TEST_F(DocumentTest, TruncatedFilesOfEveryKindOpenOrFailCleanly) {
                                         : name[2] == 'b' ? D3DXIFF_BMP
                                         : name[2] == 't' ? D3DXIFF_TGA
                                                          : D3DXIFF_DDS;
-    const std::string path = SaveImage(std::string("whole_") + name, 9, 7, std::vector<uint32_t>(63, 0xFF102030u), format);
+    const std::string path =
+        SaveImage(std::string("whole_") + name, 9, 7, std::vector<uint32_t>(63, 0xFF102030u), format);
     samples.push_back({name, ReadBytes(path), true});
     std::filesystem::remove(path);
   }
