@@ -648,10 +648,12 @@ void CloseDocument() {
       g_textureManager->Purge();
       g_textureManager->purgeInterval = DWORD(g_cacheTime);
     }
-    if (g_slideShowRunning && g_slideShowTimer) {
-      g_slideShowTimer->enabled = false;
+    if (g_slideShowRunning) {
       g_slideTimerActive = false;
-      RemoveEventReceiver(g_slideShowTimer);
+      if (g_slideShowTimer) {
+        g_slideShowTimer->enabled = false;
+        RemoveEventReceiver(g_slideShowTimer);
+      }
     }
     g_navigatorShown = false;
     g_currentImage = nullptr;

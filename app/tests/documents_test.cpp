@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +50,11 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes Text(const std::string& s) { return {s.begin(), s.end()}; }
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 Bytes Model3ds() {
   tools::Object3ds quad;
@@ -244,8 +251,9 @@ struct ModelCase {
   ContentDrawFunction draw;
 };
 
-TEST_F(DocumentTest, EveryModelFamilyOpensWithItsKindCallbackAndCamera) {
-  const ModelCase cases[] = {
+// A small model of every family and extension the viewer reads.
+std::vector<ModelCase> ModelCases() {
+  return {
       {"box.3ds", Model3ds(), kDocFrameModel, kAnimNone, DrawFrameModel},
       {"BOX.PRJ", Model3ds(), kDocFrameModel, kAnimNone, DrawFrameModel},
       {"shape.obj", Text("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), kDocFrameModel, kAnimNone, DrawFrameModel},
@@ -266,6 +274,10 @@ TEST_F(DocumentTest, EveryModelFamilyOpensWithItsKindCallbackAndCamera) {
       {"tri.dae", Text(ColladaTriangle()), kDocSceneModel, kAnimNone, DrawSceneModel},
       {"land.ter", TerragenGrid(), kDocSceneModel, kAnimNone, DrawSceneModel},
   };
+}
+
+TEST_F(DocumentTest, EveryModelFamilyOpensWithItsKindCallbackAndCamera) {
+  const std::vector<ModelCase> cases = ModelCases();
   for (const ModelCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = Write(c.name, c.bytes);
@@ -486,7 +498,9 @@ TEST_F(DocumentTest, ImageOpensWithTheImagesOfItsFolder) {
   while (g_imageManager->Current() != 0) ASSERT_TRUE(g_imageManager->Previous());
   for (size_t i = 0; i < listed.size(); ++i) {
     SCOPED_TRACE(i);
-    if (i > 0) ASSERT_TRUE(g_imageManager->Next());
+    if (i > 0) {
+      ASSERT_TRUE(g_imageManager->Next());
+    }
     ASSERT_EQ(g_imageManager->Current(), i);
     SetupImageCamera();
     ASSERT_NE(g_currentImage, nullptr);
@@ -660,6 +674,50 @@ TEST_F(DocumentTest, DamagedImagesShowTheMessageAndLeaveNoDocument) {
   }
   EXPECT_FALSE(OpenImageFile(PathOf("gone.png").c_str(), false));  // not in its folder's listing
   ExpectNoDocument();
+}
+
+// Every good fixture cut short at several lengths: an open either shows the file or fails with its message and
+// leaves no document; nothing is read past the bytes that are there.
+TEST_F(DocumentTest, TruncatedFilesOfEveryKindOpenOrFailCleanly) {
+  struct Sample {
+    std::string name;
+    Bytes bytes;
+    bool image;
+  };
+  std::vector<Sample> samples;
+  for (const ModelCase& c : ModelCases()) samples.push_back({c.name, c.bytes, false});
+  for (const char* name : {"p.png", "p.jpg", "p.bmp", "p.tga", "p.dds"}) {
+    const D3DXIMAGE_FILEFORMAT format = name[2] == 'p'   ? D3DXIFF_PNG
+                                        : name[2] == 'j' ? D3DXIFF_JPG
+                                        : name[2] == 'b' ? D3DXIFF_BMP
+                                        : name[2] == 't' ? D3DXIFF_TGA
+                                                         : D3DXIFF_DDS;
+    const std::string path =
+        SaveImage(std::string("whole_") + name, 9, 7, std::vector<uint32_t>(63, 0xFF102030u), format);
+    samples.push_back({name, ReadBytes(path), true});
+    std::filesystem::remove(path);
+  }
+  for (const Sample& s : samples) {
+    for (size_t length : {size_t(1), s.bytes.size() / 3, s.bytes.size() / 2, s.bytes.size() - 1}) {
+      SCOPED_TRACE(testing::Message() << s.name << " cut to " << length << " of " << s.bytes.size());
+      std::filesystem::create_directories(dir_.Path("cut"));
+      const std::string path = Write("cut/" + std::to_string(length) + "_" + s.name,
+                                     Bytes(s.bytes.begin(), s.bytes.begin() + std::ptrdiff_t(length)));
+      g_feedbackWindow->SetVisible(false);
+      const bool opened = s.image ? OpenImageFile(path.c_str(), false) : OpenModelFile(path.c_str(), false);
+      EXPECT_FALSE(g_documentLoading);
+      EXPECT_TRUE(LockIsFree());
+      if (opened) {
+        EXPECT_NE(g_documentKind, kDocNone);
+        EXPECT_NE(g_contentDraw, nullptr);
+        EXPECT_EQ(Title(), "Zelmora - " + path);
+      } else {
+        ExpectNoDocument();
+        EXPECT_EQ(Feedback(), s.image ? "抱歉，打开图像文件出错！^_^" : "抱歉，打开模型文件出错！^_^");
+      }
+      std::filesystem::remove(path);
+    }
+  }
 }
 
 TEST_F(DocumentTest, PreviousAndNextButtonsFollowTheList) {

@@ -134,6 +134,47 @@ TEST_F(ImageManagerTest, StepsMoveTheWindowOneEntryAtATime) {
   ExpectWindow(0, 0, 2);
 }
 
+// Any mix of steps, jumps and removals keeps the window around the current entry, one reference per entry in
+// it and none outside.
+TEST_F(ImageManagerTest, MixedStepsJumpsAndRemovalsKeepTheWindowWhole) {
+  for (unsigned windowSize : {3u, 4u, 5u, 9u}) {
+    SCOPED_TRACE(testing::Message() << "window " << windowSize);
+    list_.Clear();
+    Fill(14, windowSize);
+    const size_t half = windowSize / 2;
+    ASSERT_TRUE(list_.LoadWindowAt(0));
+    unsigned seed = 12345;
+    for (int op = 0; op < 300 && !list_.entries.empty(); ++op) {
+      seed = seed * 1103515245u + 12345u;
+      const unsigned pick = (seed >> 16) % 10;
+      SCOPED_TRACE(testing::Message() << "operation " << op << " kind " << pick);
+      if (pick < 4) {
+        ASSERT_TRUE(list_.Next());
+      } else if (pick < 8) {
+        ASSERT_TRUE(list_.Previous());
+      } else if (pick == 8) {
+        list_.ReleaseWindow();
+        ASSERT_TRUE(list_.LoadWindowAt((seed >> 8) % list_.entries.size()));
+      } else {
+        list_.RemoveCurrent();
+        if (list_.entries.empty()) break;
+      }
+      const size_t first = list_.WindowFirst(), current = list_.Current(), last = list_.WindowLast();
+      ASSERT_LE(first, current);
+      ASSERT_LE(current, last);
+      ASSERT_LT(last, list_.End());
+      EXPECT_LE(current - first, half);
+      EXPECT_LE(last - current, half);
+      // The window reaches as far as the list lets it.
+      EXPECT_TRUE(current - first == half || first == 0 || last - first + 1 >= windowSize);
+      EXPECT_EQ(Loaded(), Range(first, last));
+      EXPECT_EQ(HeldReferences(), int(last - first + 1));
+      for (size_t i = first; i <= last; ++i)
+        EXPECT_EQ(manager_->GetTexture(list_.entries[i].textureHandle)->referenceCount, 1);
+    }
+  }
+}
+
 TEST_F(ImageManagerTest, StepsWithoutGraphicsDoNothing) {
   Fill(5, 5);
   ASSERT_TRUE(list_.LoadWindowAt(2));
