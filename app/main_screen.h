@@ -39,7 +39,3 @@ void LayoutBrowserGrid(cUiContainer* page);
 void LayoutBrowserBar();
 // Saves the settings and lists and frees every object; copes with objects never made. Returns true.
 bool ShutdownApplication();
-
-// The model view's render settings and material (shade, fill and cull modes), made with the main screen.
-struct sRenderSettings;
-extern sRenderSettings* g_renderSettings;

@@ -16,6 +16,7 @@
 #include "app/list_files.h"
 #include "app/main_screen.h"
 #include "app/options.h"
+#include "app/handler_support.h"
 #include "app/tests/handler_fixture.h"
 #include "browser/config_screen.h"
 #include "app/transitions.h"
