@@ -132,6 +132,30 @@ TEST_F(CommandsTest, SlideShowStartsStepsByItsIntervalAndStops) {
   EXPECT_EQ(panelPlay->skin, g_playSkin);
 }
 
+TEST_F(CommandsTest, OpeningAFileStopsARunningShowWhole) {
+  // However the open dialog ends, the show does not stay looking as if it ran.
+  ImageList({"/p/a.png", "/p/b.png"}, 0);
+  cUiButton* play = Button(Container(g_imagePanel, 0x2002, RECT{0, 200, 320, 236}), 769);
+  cUiButton* miniPlay = Button(Container(g_miniPanel, 0x200f, RECT{100, 5, 220, 125}), 769);
+  Button(g_miniPanel, 795, RECT{30, 30, 60, 60});
+  struct Case {
+    int container, control;
+  };
+  for (const Case& c : {Case{0x2000, 1}, Case{0x200f, 795}}) {
+    Send(0x2002, 769, kUiEventClicked);
+    ASSERT_TRUE(g_slideShowRunning && timer_->enabled);
+    Send(c.container, c.control, kUiEventClicked);
+    EXPECT_FALSE(g_slideShowRunning) << c.container;
+    EXPECT_FALSE(g_slideTimerActive);
+    EXPECT_FALSE(timer_->enabled);
+    EXPECT_EQ(play->skin, g_playSkin);
+    EXPECT_EQ(miniPlay->skin, g_playSkin);
+    Send(0x2002, 769, kUiEventClicked);  // the next click starts it again
+    EXPECT_TRUE(g_slideShowRunning && g_slideTimerActive && timer_->enabled);
+    Send(0x2002, 769, kUiEventClicked);
+  }
+}
+
 TEST_F(CommandsTest, ModelPanelPlaysTurnsAndTogglesTheAxesOfAnAnimatedModel) {
   tools::Md2Model md2;
   md2.texCoords = {{0, 0}, {64, 32}, {128, 128}};

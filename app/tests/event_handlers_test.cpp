@@ -11,6 +11,7 @@
 #include "app/browser_globals.h"
 #include "app/commands.h"
 #include "app/event_handlers.h"
+#include "app/image_cube.h"
 #include "app/image_manager.h"
 #include "app/image_viewer.h"
 #include "app/list_files.h"
@@ -22,7 +23,10 @@
 #include "app/transitions.h"
 #include "app/view_geometry.h"
 #include "engine/render_settings.h"
+#include "engine/event_receiver.h"
 #include "ui/button_group.h"
+#include "ui/combo_box.h"
+#include "ui/list_box.h"
 #include "ui/menu.h"
 #include "ui/slider.h"
 #include "ui/tab_bar.h"
@@ -433,6 +437,124 @@ TEST_F(EventHandlersTest, ToolsMenuChoices) {
   Send(0x2000, 1280, kUiEventSelected, 1283);
   EXPECT_EQ(g_toolDialogContainer, nullptr);
   EXPECT_EQ(g_toolDialog, 0);
+}
+
+TEST_F(EventHandlersTest, ViewModeItemsFlipTheImageBetweenItsViews) {
+  g_documentKind = kDocImage;
+  cUiContainer* panel = Container(g_imagePanel, 0x2002, RECT{0, 200, 320, 236});
+  cUiButton* clockwise = Button(panel, 778);
+  cUiButton* anticlockwise = Button(panel, 779);
+  struct Case {
+    int from, item;
+    int to, variant;  // variant -1: nothing happens
+    const char* tooltip;
+  };
+  const Case cases[] = {
+      {kView2D, 1, kView3D, 0, "顺Z旋转(Z)\\顺X旋转(H)\\顺Y旋转(Y)"},
+      {kView3D, 2, kView2D, 1, "顺向旋转(Z)"},
+      {kView3D, 1, kView3D, -1, nullptr},
+      {kView2D, 2, kView2D, -1, nullptr},
+      {kView2D, 3, kView2D, 1, nullptr},  // the compact view itself is entered by the view-mode code
+      {kViewCompact, 3, kViewCompact, -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    g_viewMode = c.from;
+    g_viewModeBeforeCompact = -1;
+    g_navigatorShown = true;
+    g_transitionSubKind = 99;
+    clockwise->SetTooltipText("-");
+    const DWORD before = timeGetTime();
+    Send(0x2000, 1286, kUiEventSelected, c.item);
+    EXPECT_EQ(g_viewMode, c.to) << c.from << " item " << c.item;
+    if (c.variant < 0) {
+      EXPECT_EQ(g_transitionSubKind, 99) << c.from << " item " << c.item;
+      EXPECT_EQ(timeGetTime(), before);
+      continue;
+    }
+    EXPECT_EQ(g_transitionSubKind, c.variant) << c.from << " item " << c.item;
+    EXPECT_EQ(g_transitionDuration, 600);
+    EXPECT_FALSE(g_navigatorShown);
+    if (c.item == 3) {
+      EXPECT_EQ(g_viewModeBeforeCompact, c.from);
+    }
+    if (c.tooltip) {
+      EXPECT_STREQ(clockwise->tooltipText, c.tooltip);
+      EXPECT_EQ(clockwise->tooltipFont, g_font12);
+      EXPECT_NE(anticlockwise->tooltipText, nullptr);
+    }
+  }
+}
+
+TEST_F(EventHandlersTest, ResetGoesBackToTheStartOfWhatIsShown) {
+  cUiContainer* panel = Container(g_modelPanel, 0x200c, RECT{0, 200, 320, 236});
+  cUiButton* autoY = Button(panel, 779, RECT{0, 0, 24, 24}, true);
+  g_documentKind = kDocFrameModel;
+  g_autoRotateAxis = 1;
+  autoY->checked = true;
+  camera_->RotateY(0.5f);
+  camera_->radius = 3.0f;
+  Send(0x2000, 1280, kUiEventSelected, 1282);
+  EXPECT_EQ(g_autoRotateAxis, 0);
+  EXPECT_FALSE(autoY->checked);
+  EXPECT_NEAR(camera_->trackball.currentQuaternion.w, 1.0f, 1e-6f);
+
+  // With the library open, the cube's state goes back on the favourite and recent pages only, and only while
+  // the cube itself is not up.
+  g_libraryOpen = true;
+  struct Case {
+    int page;
+    bool cube;
+    bool reset;
+  };
+  for (const Case& c : {Case{1, false, false}, Case{2, false, true}, Case{3, false, true}, Case{3, true, false}}) {
+    g_browserPage = c.page;
+    g_cubeActive = c.cube;
+    g_cubeState.current.face = 2;
+    g_cubeState.next.face = 3;
+    g_cubeState.angle = 45;
+    g_autoRotateAxis = 2;
+    Send(0x2000, 1280, kUiEventSelected, 1282);
+    EXPECT_EQ(g_cubeState.angle, c.reset ? 0 : 45) << c.page << c.cube;
+    EXPECT_EQ(g_cubeState.current.face, c.reset ? 0 : 2);
+    EXPECT_EQ(g_cubeState.next.face, c.reset ? 1 : 3);
+    EXPECT_EQ(g_autoRotateAxis, 2) << "the model's turn is left alone while the library is shown";
+  }
+  g_libraryOpen = false;
+  g_cubeActive = false;
+}
+
+TEST_F(EventHandlersTest, FavouriteModelMenuLeavesNoShieldWhenItsDialogCannotBeMade) {
+  cUiContainer* shield = Container(g_overlayContainer, 0, RECT{0, 0, 320, 240});
+  RemoveEventReceiver(shield);
+  shield->visible = false;
+  cUiContainer* bar = Container(g_browserBar, 0x2009, RECT{0, 0, 320, 30});
+  sEntryList models{{"a", "/m/a.md2"}};
+  g_modelFavourites = &models;
+  // Edit and new: when the item dialog cannot be made, the shield does not stay up over the screen.
+  for (int item : {1, 2}) {
+    Send(0x2009, 288, kUiEventSelected, item);
+    if (!g_itemDialog) {
+      EXPECT_FALSE(shield->visible) << item;
+      EXPECT_EQ(std::count(g_eventReceivers.begin(), g_eventReceivers.end(), shield), 0) << item;
+      EXPECT_TRUE(bar->enabled);
+      EXPECT_FALSE(g_overlayShown);
+    } else {
+      // A build where the dialog is made: it is the test's to drop, and the screen behind it waits.
+      EXPECT_FALSE(bar->enabled);
+      delete g_itemDialog;
+      g_itemDialog = nullptr;
+      RemoveEventReceiver(shield);
+      bar->enabled = true;
+      g_overlayShown = g_overlayFading = false;
+    }
+  }
+  // Delete without the combo of favourite models, and clear without a favourite, change nothing.
+  Send(0x2009, 288, kUiEventSelected, 3);
+  EXPECT_EQ(models.size(), 1u);
+  models.clear();
+  Send(0x2009, 288, kUiEventSelected, 4);
+  EXPECT_FALSE(shield->visible);
+  g_modelFavourites = nullptr;
 }
 
 TEST_F(EventHandlersTest, InputInAnyOrderWithLittleToActOnLeavesNothingStuck) {
