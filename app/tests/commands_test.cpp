@@ -15,6 +15,8 @@
 #include "app/list_files.h"
 #include "app/main_screen.h"
 #include "app/panels.h"
+#include "app/thumbnail_strip.h"
+#include "app/event_pump.h"
 #include "app/tests/handler_fixture.h"
 #include "app/viewer_frame.h"
 #include "models/mesh/model_md2.h"
@@ -389,6 +391,45 @@ TEST_F(CommandsTest, PreviousAndNextAtTheEndsOnlyDisableTheirButton) {
   Send(0x200f, 771, kUiEventClicked);
   EXPECT_FALSE(next->IsEnabled());
   EXPECT_EQ(g_imageManager->current, 1u);
+}
+
+TEST_F(CommandsTest, StripAtTheStartOfTheListShowsOnlyTheImagesThere) {
+  // Five cells and two images, the first current: a step back cannot be taken, and the strip shows the first
+  // image in the middle cell, the second below it, and nothing in the other three cells.
+  ImageList({"/p/a.png", "/p/b.png"}, 0);
+  g_imageManager->windowSize = 5;
+  cUiContainer* strip = Container(g_stripContainer, 0x2001, RECT{260, 35, 320, 235});
+  std::vector<cUiWindow*> backs;
+  std::vector<cUiButton*> cells;
+  for (int k = 0; k < 5; ++k) {
+    auto* back = new cUiWindow;
+    back->id = kStripCellBackId + k;
+    ASSERT_TRUE(strip->AddChild(back));
+    backs.push_back(back);
+    cells.push_back(Button(strip, kStripCellButtonId + k, RECT{0, LONG(40 * k), 60, LONG(40 * k + 36)}));
+    cells.back()->overlay = 4000 + k;
+  }
+  cUiListBox* files = CreateUiListBox(kFileListId);
+  ASSERT_TRUE(Container(g_fileListContainer, 0x2003, RECT{0, 35, 125, 200})->AddChild(files));
+  ASSERT_TRUE(files->AddItem("a.png", 0));
+  ASSERT_TRUE(files->AddItem("b.png", 1));
+  files->SetSelection(0);
+
+  ScrollThumbnailStrip(kStripCellButtonId + 1, kStripCellButtonId + 2);
+  EXPECT_EQ(g_imageManager->current, 0u);
+  EXPECT_EQ(files->selectedIndex, 0) << "the list keeps the image that is still current";
+  const bool shown[5] = {false, false, true, true, false};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(backs[size_t(k)]->IsVisible(), shown[k]) << k;
+    EXPECT_EQ(cells[size_t(k)]->IsVisible(), shown[k]) << k;
+  }
+  // The images have no thumbnails yet: the cells that show them hold none either.
+  EXPECT_EQ(cells[2]->overlay, 0);
+  EXPECT_EQ(cells[3]->overlay, 0);
+  // The middle cell asked for itself: nothing at all happens.
+  cells[0]->SetVisible(true);
+  ScrollThumbnailStrip(kStripCellButtonId + 2, kStripCellButtonId + 2);
+  EXPECT_TRUE(cells[0]->IsVisible());
 }
 
 TEST_F(CommandsTest, ModelFavouriteTakesTheOpenDocumentsPath) {
