@@ -24,6 +24,7 @@
 #include "app/view_geometry.h"
 #include "engine/render_settings.h"
 #include "engine/event_receiver.h"
+#include "engine/texture.h"
 #include "ui/button_group.h"
 #include "ui/combo_box.h"
 #include "ui/list_box.h"
@@ -41,6 +42,15 @@ bool HexDigitsWritten() {
   char buffer[8] = "0x";
   AppendHex2(buffer, 0xAB);
   return std::strcmp(buffer, "0xAB") == 0;
+}
+
+// A mode function that begins its frame, presents it only when asked to draw, and records how it was called.
+std::vector<bool> g_modeCalls;
+bool RecordingMode(bool draw) {
+  g_modeCalls.push_back(draw);
+  if (!g_graphics->BeginFrame(0xFF00FF00)) return false;
+  if (draw) g_graphics->EndFrame();
+  return true;
 }
 
 class EventHandlersTest : public HandlerTest {
@@ -130,6 +140,37 @@ TEST_F(EventHandlersTest, PageButtonsFlipTowardsTheChosenPageAndNotForTheShownOn
   g_transitionSubKind = 99;
   Send(0x2009, 273, kUiEventPressed);
   EXPECT_EQ(g_transitionSubKind, 99);
+}
+
+TEST_F(EventHandlersTest, CapturesRenderTheModeFrameAndLeaveTheDeviceReadyForTheNext) {
+  g_modeCalls.clear();
+  g_modeFunction = RecordingMode;
+  g_transitionRunning = true;
+  CaptureViewTransitionFrom();
+  EXPECT_FALSE(g_transitionRunning);
+  ASSERT_NE(g_transitionFrom, nullptr);
+  EXPECT_EQ(g_transitionFrom->width, UINT(kWidth));
+  EXPECT_EQ(g_modeCalls, (std::vector<bool>{false}));
+  // The scene was ended and the back buffer is the target again: the main loop's next frame begins.
+  ASSERT_TRUE(graphics_->BeginFrame(0xFF000000));
+  EXPECT_TRUE(graphics_->EndFrame());
+
+  g_transitionSubKind = 3;
+  g_transitionDuration = 600;
+  RunViewTransition();
+  ASSERT_NE(g_transitionTo, nullptr);
+  EXPECT_NE(g_transitionTo, g_transitionFrom);
+  EXPECT_EQ(g_modeCalls, (std::vector<bool>{false, false}));
+  EXPECT_FALSE(g_transitionRunning);
+  ASSERT_TRUE(graphics_->BeginFrame(0xFF000000));
+  EXPECT_TRUE(graphics_->EndFrame());
+
+  // Without a mode function there is nothing to capture, and the flip still ends.
+  g_modeFunction = nullptr;
+  const DWORD before = timeGetTime();
+  RunViewTransition();
+  EXPECT_FALSE(g_transitionRunning);
+  EXPECT_LE(timeGetTime() - before, 1100u);
 }
 
 TEST_F(EventHandlersTest, HeldPanButtonsStopAtTheLimitUnlessTheImageIsTurned) {
