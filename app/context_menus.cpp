@@ -216,14 +216,7 @@ cUiMenu* BuildItemMenu() {
     delete menu;
     return nullptr;
   }
-  menu->paddingLeft = 10;
-  menu->paddingTop = 6;
-  menu->paddingRight = 10;
-  menu->paddingBottom = 6;
-  menu->outerLeft = 0;
-  menu->outerTop = 0;
-  menu->outerRight = 5;
-  menu->outerBottom = 5;
+  // The shared look already gives it padding 10, 6, 10, 6 and outer margins 0, 0, 5, 5.
   const bool built = menu->AppendItem(2, "上移", false) && menu->AppendItem(3, "下移", false) && menu->AddSeparator() &&
                      menu->AppendItem(4, "编辑", false) && menu->AppendItem(5, "删除", false) && menu->AddSeparator() &&
                      menu->AppendItem(1, "打开", false);

@@ -123,8 +123,8 @@ void SetRotationTooltips(const char* clockwise, const char* anticlockwise) {
   for (int i = 0; i < 2; ++i) {
     cUiButton* button = FindButtonWidget(g_imagePanel, 778 + i);
     if (!button) continue;
-    button->SetTooltipText(texts[i]);
     button->tooltipFont = g_font12;
+    button->SetTooltipText(texts[i]);
   }
 }
 

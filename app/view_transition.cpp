@@ -28,8 +28,9 @@ void CaptureScreenInto(cTexture** target, const char* name) {
     const int handle = g_textureManager->CreateRenderTarget(name, UINT(g_clientWidth), UINT(g_clientHeight));
     *target = g_textureManager->GetTexture(handle);
   }
-  if (!*target || !g_graphics || !g_graphics->SetRenderTarget(*target)) return;
-  if (g_modeFunction) g_modeFunction(false);
+  if (!*target || !g_graphics || !g_modeFunction || !g_graphics->SetRenderTarget(*target)) return;
+  // The mode function begins the frame and, asked not to draw it, leaves it open: the scene ends here.
+  g_modeFunction(false);
   if (g_graphics->device) g_graphics->device->EndScene();
   g_graphics->SetRenderTarget(nullptr);
 }
@@ -67,8 +68,9 @@ void RunViewTransition() {
   CaptureScreenInto(&g_transitionTo, "OffScreenImage2");
   SetBackFace(g_transitionSubKind);
   g_transitionRunning = true;
-  g_transitionStart = PlatformClock();
-  const long deadline = g_transitionStart + std::max(0L, long(g_transitionDuration)) + kFlipOverrunMs;
+  const long start = PlatformClock();
+  g_transitionStart = int(start);
+  const long deadline = start + std::max(0L, long(g_transitionDuration)) + kFlipOverrunMs;
   while (g_transitionRunning) {
     if (g_graphics && g_graphics->BeginFrame(g_backColour)) {
       TransitionFlip3D();

@@ -15,6 +15,8 @@
 #include "app/list_files.h"
 #include "app/main_screen.h"
 #include "app/panels.h"
+#include "app/thumbnail_strip.h"
+#include "app/event_pump.h"
 #include "app/tests/handler_fixture.h"
 #include "app/viewer_frame.h"
 #include "models/mesh/model_md2.h"
@@ -130,6 +132,30 @@ TEST_F(CommandsTest, SlideShowStartsStepsByItsIntervalAndStops) {
   StopSlideShow();
   EXPECT_FALSE(g_slideShowRunning || g_slideTimerActive || timer_->enabled);
   EXPECT_EQ(panelPlay->skin, g_playSkin);
+}
+
+TEST_F(CommandsTest, OpeningAFileStopsARunningShowWhole) {
+  // However the open dialog ends, the show does not stay looking as if it ran.
+  ImageList({"/p/a.png", "/p/b.png"}, 0);
+  cUiButton* play = Button(Container(g_imagePanel, 0x2002, RECT{0, 200, 320, 236}), 769);
+  cUiButton* miniPlay = Button(Container(g_miniPanel, 0x200f, RECT{100, 5, 220, 125}), 769);
+  Button(g_miniPanel, 795, RECT{30, 30, 60, 60});
+  struct Case {
+    int container, control;
+  };
+  for (const Case& c : {Case{0x2000, 1}, Case{0x200f, 795}}) {
+    Send(0x2002, 769, kUiEventClicked);
+    ASSERT_TRUE(g_slideShowRunning && timer_->enabled);
+    Send(c.container, c.control, kUiEventClicked);
+    EXPECT_FALSE(g_slideShowRunning) << c.container;
+    EXPECT_FALSE(g_slideTimerActive);
+    EXPECT_FALSE(timer_->enabled);
+    EXPECT_EQ(play->skin, g_playSkin);
+    EXPECT_EQ(miniPlay->skin, g_playSkin);
+    Send(0x2002, 769, kUiEventClicked);  // the next click starts it again
+    EXPECT_TRUE(g_slideShowRunning && g_slideTimerActive && timer_->enabled);
+    Send(0x2002, 769, kUiEventClicked);
+  }
 }
 
 TEST_F(CommandsTest, ModelPanelPlaysTurnsAndTogglesTheAxesOfAnAnimatedModel) {
@@ -365,6 +391,45 @@ TEST_F(CommandsTest, PreviousAndNextAtTheEndsOnlyDisableTheirButton) {
   Send(0x200f, 771, kUiEventClicked);
   EXPECT_FALSE(next->IsEnabled());
   EXPECT_EQ(g_imageManager->current, 1u);
+}
+
+TEST_F(CommandsTest, StripAtTheStartOfTheListShowsOnlyTheImagesThere) {
+  // Five cells and two images, the first current: a step back cannot be taken, and the strip shows the first
+  // image in the middle cell, the second below it, and nothing in the other three cells.
+  ImageList({"/p/a.png", "/p/b.png"}, 0);
+  g_imageManager->windowSize = 5;
+  cUiContainer* strip = Container(g_stripContainer, 0x2001, RECT{260, 35, 320, 235});
+  std::vector<cUiWindow*> backs;
+  std::vector<cUiButton*> cells;
+  for (int k = 0; k < 5; ++k) {
+    auto* back = new cUiWindow;
+    back->id = kStripCellBackId + k;
+    ASSERT_TRUE(strip->AddChild(back));
+    backs.push_back(back);
+    cells.push_back(Button(strip, kStripCellButtonId + k, RECT{0, LONG(40 * k), 60, LONG(40 * k + 36)}));
+    cells.back()->overlay = 4000 + k;
+  }
+  cUiListBox* files = CreateUiListBox(kFileListId);
+  ASSERT_TRUE(Container(g_fileListContainer, 0x2003, RECT{0, 35, 125, 200})->AddChild(files));
+  ASSERT_TRUE(files->AddItem("a.png", 0));
+  ASSERT_TRUE(files->AddItem("b.png", 1));
+  files->SetSelection(0);
+
+  ScrollThumbnailStrip(kStripCellButtonId + 1, kStripCellButtonId + 2);
+  EXPECT_EQ(g_imageManager->current, 0u);
+  EXPECT_EQ(files->selectedIndex, 0) << "the list keeps the image that is still current";
+  const bool shown[5] = {false, false, true, true, false};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(backs[size_t(k)]->IsVisible(), shown[k]) << k;
+    EXPECT_EQ(cells[size_t(k)]->IsVisible(), shown[k]) << k;
+  }
+  // The images have no thumbnails yet: the cells that show them hold none either.
+  EXPECT_EQ(cells[2]->overlay, 0);
+  EXPECT_EQ(cells[3]->overlay, 0);
+  // The middle cell asked for itself: nothing at all happens.
+  cells[0]->SetVisible(true);
+  ScrollThumbnailStrip(kStripCellButtonId + 2, kStripCellButtonId + 2);
+  EXPECT_TRUE(cells[0]->IsVisible());
 }
 
 TEST_F(CommandsTest, ModelFavouriteTakesTheOpenDocumentsPath) {
