@@ -472,7 +472,10 @@ TEST_F(FileActionTest, SlideShowStartsOverAfterTheLastFile) {
   for (const char* name : {"a.png", "b.png", "c.png"}) list->AddItem(name, 0);
   list->SetSelection(2);
   g_transitionSubKind = 0;
+  const int effect = g_transitionEffect;
+  g_transitionEffect = kTransitionsOff;  // no effect of its own may choose another variant
   SlideShowNextImage();
+  g_transitionEffect = effect;
   EXPECT_EQ(list->selectedIndex, 0);
   EXPECT_EQ(g_transitionSubKind, 3);
   delete g_fileListContainer;

@@ -159,7 +159,8 @@ TEST_F(ListSelectionTest, AFileThatCouldNotBeLoadedLeavesNoStalePicture) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     MakeImageList(3, 0, 1, 2, 1);
-    g_textureManager->Release(g_imageManager->entries[1].textureHandle);
+    // The picture goes from the texture cache too, or the broken file would never be read again.
+    g_textureManager->DeleteTexture(g_imageManager->entries[1].textureHandle);
     g_imageManager->entries[1].textureHandle = 0;
     dir_.Write("picture1.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
     g_currentImage = TextureOf(0);

@@ -106,6 +106,7 @@ class PanelShortcutsTest : public HandlerTest {
   void Prepare(int panel) {
     if (g_imageManager) {
       for (sImageEntry& e : g_imageManager->entries) delete[] e.path;
+      g_imageManager->entries.clear();
       delete g_imageManager;
       g_imageManager = nullptr;
     }

@@ -250,7 +250,8 @@ TEST_F(DialogsTest, AFavouriteModelIsChosenByItsPlaceAfterAnEarlierOneWasRemoved
   combo->SetSelectedIndex(0);
   Click(OnBrowserFrameClick, 0x2009, kFavouriteModelCombo, 0);
   EXPECT_EQ(g_listSource, 3);
-  EXPECT_FALSE(g_feedbackWindow->IsVisible()) << "the model file is opened, not reported missing";
+  // The empty file is tried and fails as a model, which the opener says; it is not reported missing.
+  EXPECT_STREQ(g_feedbackWindow->text, "抱歉，打开模型文件出错！^_^");
   EXPECT_FALSE(g_zoomRunning) << "the open failed here: the armed zoom is taken back";
 }
 
