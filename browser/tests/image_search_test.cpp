@@ -271,6 +271,21 @@ TEST_F(ImageSearchTest, ComparisonKeepsTheAlikeAndSortsThemClosestFirst) {
   EXPECT_EQ(hits[1].distance, 0.0);
   EXPECT_GT(hits[2].distance, 0.0);
   for (sSearchHit& hit : hits) delete[] hit.path;
+  hits.clear();
+
+  // F5 while the fourth candidate is compared: the hits before it are kept.
+  g_searchProgressHook = PressAtHook;
+  s_pressPhase = 1;
+  s_pressAt = 4;
+  list = std::fopen(dir_.Path("collected.txt").c_str(), "r");
+  ASSERT_NE(list, nullptr);
+  CompareImages(&index, &hits, list, int(count));
+  std::fclose(list);
+  ReleaseF5();
+  order.clear();
+  for (const sSearchHit& hit : hits) order.push_back(hit.path);
+  EXPECT_EQ(order, (std::vector<std::string>{warmer_, copy_}));  // a/checks, a/warmer, b/copy compared
+  for (sSearchHit& hit : hits) delete[] hit.path;
 }
 
 TEST_F(ImageSearchTest, SearchRanksTheCopyFirstTheShiftedCopyNextAndLeavesTheRestOut) {
