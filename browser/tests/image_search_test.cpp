@@ -143,9 +143,11 @@ class ImageSearchTest : public ScreensTest {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }
   // Presses F5 when the search has redrawn its box for the given phase and count.
+  // A press during the walk is let go when the comparison starts, as a user's short press would be.
   static void PressAtHook(int phase, unsigned done) {
     ++s_redraws;
     if (phase == s_pressPhase && int(done) == s_pressAt) PressF5();
+    if (phase == 1 && s_pressPhase == 0 && done == 1) ReleaseF5();
   }
 
   std::string Picture(const std::string& relative, const sPicture& picture) {
