@@ -51,9 +51,12 @@ bool StartToFirstFrame(MSG* message) {
   return RunFramePass();
 }
 
+// Closes the window and runs the exit sequence; the WM_QUIT that the closing posted is dropped so that the next
+// start does not take it.
 void EndApplication(MSG* message) {
   if (g_mainWindow) DestroyWindow(g_mainWindow);
   RunExitSequence(message);
+  PlatformResetMessageQueue();
 }
 
 void BM_StartupToFirstFrame(benchmark::State& state) {

@@ -84,11 +84,9 @@ void ColourLibraryCells(bool states) {
     for (int column = 0; column < g_libCols; ++column) {
       cUiButton* cell = page->FindButton(65537 + row * g_libCols + column);
       if (!cell) continue;
-      const D3DCOLOR colours[6] = {g_normalColour, g_hoverColour, g_pressedColour, g_disabledColour, 0x80FFFFCC,
-                                   g_selectedColour};
-      for (int i = 0; i < 6 && i < int(sizeof cell->stateColors / sizeof cell->stateColors[0]); ++i) {
-        cell->stateColors[i] = colours[i];
-      }
+      const D3DCOLOR colours[5] = {g_normalColour, g_hoverColour, g_pressedColour, g_disabledColour, 0x80FFFFCC};
+      for (int i = 0; i < 5; ++i) cell->stateColors[i] = colours[i];
+      cell->checkedColor = g_selectedColour;
     }
   }
 }

@@ -223,10 +223,31 @@ void DecodeBlock(D3DFORMAT format, const BYTE* block, uint32_t out[16]) {
 void cHistogram::CountPixel(uint32_t word) {
   if ((word >> 24) == 0) return;
   ++pixelCount;
-  const float values[3] = {static_cast<float>((word >> 16) & 0xFF), static_cast<float>((word >> 8) & 0xFF),
-                           static_cast<float>(word & 0xFF)};
-  const int index = GetBinIndex(values);
+  int index;
+  if (channelBinsReady) {
+    index = channelBins[0][(word >> 16) & 0xFF] + channelBins[1][(word >> 8) & 0xFF] + channelBins[2][word & 0xFF];
+  } else {
+    const float values[3] = {static_cast<float>((word >> 16) & 0xFF), static_cast<float>((word >> 8) & 0xFF),
+                             static_cast<float>(word & 0xFF)};
+    index = GetBinIndex(values);
+  }
   if (index >= 0 && index < binCount) ++counts[index];
+}
+
+void cHistogram::PrepareChannelBins() {
+  // The bin index is a sum of one term per dimension, so each channel value's term is worked out once, by the
+  // same arithmetic GetBinIndex does.
+  channelBinsReady = binsPerDimension.size() == 3 && minimumPerDimension.size() == 3 &&
+                     binWidthPerDimension.size() == 3;
+  if (!channelBinsReady) return;
+  int stride = 1;
+  for (int d = 0; d < 3; ++d) {
+    for (int v = 0; v < 256; ++v) {
+      const float quotient = (static_cast<float>(v) - minimumPerDimension[d]) / binWidthPerDimension[d];
+      channelBins[d][v] = static_cast<int>(std::floor(quotient)) * stride;
+    }
+    stride *= binsPerDimension[d];
+  }
 }
 
 bool cHistogram::FillFromTexture(cTexture* texture) {
@@ -249,6 +270,7 @@ bool cHistogram::FillFromTexture(cTexture* texture) {
   }
   std::fill(counts, counts + binCount, 0);
   if (!texture || !texture->deviceTexture) return true;
+  PrepareChannelBins();
 
   // Whatever the surface a load gave (the requested A8R8G8B8, or the file's own format when that failed), each
   // pixel is read as the device would show it; a format no picture can come in leaves the histogram empty.

@@ -47,6 +47,12 @@ class cHistogram {
   void ResetCounts();
   // Counts one A8R8G8B8 word unless its alpha is 0.
   void CountPixel(uint32_t word);
+
+ private:
+  // Each channel value's share of the cell index of three-channel histograms, made at every fill.
+  void PrepareChannelBins();
+  int channelBins[3][256] = {};
+  bool channelBinsReady = false;
 };
 
 // Red, green and blue, 12 bins each over 0 ... 256: 1728 cells, cell = r + 12 g + 144 b.

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "app/browser_globals.h"
+#include "app/document_globals.h"
 #include "app/screen_globals.h"
 #include "codecs/png.h"
 #include "engine/graphics.h"
@@ -13,6 +15,18 @@
 namespace {
 
 constexpr DWORD kStartTimeMs = 1000000;
+
+// The flags a fresh process starts with all false; an earlier start in this process may have left them set.
+void ClearScreenFlags() {
+  for (bool* flag : {&g_windowInactive, &g_documentLoading, &g_eraseBackground, &g_slideShowRunning,
+                     &g_slideTimerActive, &g_configOpen, &g_helpOpen, &g_libraryOpen, &g_stripShown,
+                     &g_fileListShown, &g_modelListShown, &g_imagePanelShown, &g_modelPanelShown,
+                     &g_navigatorShown, &g_compactScrollBars, &g_fullScreen, &g_headerShown, &g_overlayShown,
+                     &g_overlayFading, &g_thumbnailsLoading, &g_albumsChanged, &g_favouritesChanged,
+                     &g_modelFavouritesChanged, &g_cubeActive}) {
+    *flag = false;
+  }
+}
 
 }  // namespace
 
@@ -43,6 +57,7 @@ void AppTest::TearDown() {
 eStartResult AppTest::Start() {
   message_ = MSG{};
   loopRan_ = false;
+  ClearScreenFlags();
   eStartResult result = StartApplication(PlatformInstance(), SW_SHOWMAXIMIZED);
   started_ = result != kStartFailed;
   running_ = result == kStartReady;

@@ -1,6 +1,14 @@
 // The whole viewer in-process: the real start-up in a temporary program folder holding the skin folder, the main
 // loop driven pass by pass on the fake clock, platform events injected as a person makes them, the back buffer
 // read back, and the exit sequence.
+//
+// Use: derive a TEST_F from AppTest; write the program folder's files (WriteFile) before Start() or
+// StartOrSkip(); drive the loop with Run() or Settle(); inject input with Key(), DropFile() or Inject(); read
+// the screen with BackBuffer() or SaveScreenshot(); end with Close(), which returns the exit code (TearDown ends
+// a viewer still running). The clock is the platform's fake clock (timeGetTime and clock both), moved 10 ms per
+// pass unless Run() is given another step; message boxes are recorded, not shown (PlatformTakeMessageBoxLog).
+// Every start begins with the screen and list flags false, as a fresh process does; other globals keep what an
+// earlier start in the same process left, so a test that needs a setting writes it to "options.dat".
 #pragma once
 
 #include <gtest/gtest.h>

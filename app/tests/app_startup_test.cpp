@@ -131,6 +131,23 @@ TEST_F(AppTest, CtrlKeysReachTheMenuCommand) {
   EXPECT_EQ(Close(), 0);
 }
 
+TEST_F(AppTest, BrowserBarKeysTurnToTheirPages) {
+  if (!StartOrSkip()) return;
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(g_browserPage, 1);
+  const struct {
+    SDL_Keycode sym;
+    SDL_Scancode code;
+    int page;
+  } keys[] = {{SDLK_h, SDL_SCANCODE_H, 2}, {SDLK_e, SDL_SCANCODE_E, 3}, {SDLK_s, SDL_SCANCODE_S, 1}};
+  for (const auto& k : keys) {
+    Key(k.sym, k.code);
+    ASSERT_TRUE(Settle(5));
+    EXPECT_EQ(g_browserPage, k.page) << "after " << SDL_GetKeyName(k.sym);
+  }
+  EXPECT_EQ(Close(), 0);
+}
+
 TEST_F(AppTest, DroppedPictureOpensAndItsFolderIsKept) {
   std::filesystem::create_directory(FolderPath("pictures"));
   const std::string picture = FolderPath("pictures/drop.png");
@@ -150,13 +167,14 @@ TEST_F(AppTest, DroppedPictureOpensAndItsFolderIsKept) {
 TEST_F(AppTest, ExitWritesSettingsAndListsThatTheNextStartReadsBack) {
   const std::string albumFolder = FolderPath("album") + "/";
   std::filesystem::create_directory(FolderPath("album"));
-  WriteFile("history.dat", Lines({"one\t/pictures/one.png", "two\t/pictures/two.jpg"}));
-  WriteFile("xhistory.dat", Lines({"ship\t/models/ship.3ds"}));
-  WriteFile("xfavorite.dat", Lines({"tank\t/models/tank.md2"}));
-  WriteFile("favorite.dat", Lines({"sea\t/pictures/sea.bmp"}));
-  WriteFile("albums.dat", Lines({"holiday\t" + albumFolder}));
-  WriteFile("options.dat", Lines({"movespeed 70", "slidespeed 3000", "cachetime 60000", "backred 10",
-                                  "librows 3", "libcols 4", "lastpath /pictures/"}));
+  // Written with bare line feeds, as an editor may leave them: every file the exit writes comes back in CR LF.
+  WriteFile("history.dat", "one\t/pictures/one.png\ntwo\t/pictures/two.jpg\n");
+  WriteFile("xhistory.dat", "ship\t/models/ship.3ds\n");
+  WriteFile("xfavorite.dat", "tank\t/models/tank.md2\n");
+  WriteFile("favorite.dat", "sea\t/pictures/sea.bmp\n");
+  WriteFile("albums.dat", "holiday\t" + albumFolder + "\n");
+  WriteFile("options.dat", "movespeed 70\nslidespeed 3000\ncachetime 60000\nbackred 10\nlibrows 3\nlibcols 4\n"
+                           "lastpath /pictures/\n");
   if (!StartOrSkip()) return;
   ASSERT_TRUE(Settle());
   EXPECT_EQ(g_moveSpeed, 70);
@@ -168,17 +186,17 @@ TEST_F(AppTest, ExitWritesSettingsAndListsThatTheNextStartReadsBack) {
   EXPECT_EQ(history, (std::vector<std::string>{"one|/pictures/one.png", "two|/pictures/two.jpg"}));
   EXPECT_EQ(favourites, (std::vector<std::string>{"tank|/models/tank.md2"}));
   EXPECT_EQ(albums, (std::vector<std::string>{"holiday|" + albumFolder}));
-  // Both lists that are written only when changed are written now.
+  // The three lists that are written only when changed are written now.
   g_albumsChanged = true;
+  g_favouritesChanged = true;
   g_modelFavouritesChanged = true;
-  const std::string favouriteFile = ReadFile("favorite.dat");
   EXPECT_EQ(Close(), 0);
 
   EXPECT_EQ(ReadFile("history.dat"), Lines({"one\t/pictures/one.png", "two\t/pictures/two.jpg"}));
   EXPECT_EQ(ReadFile("xhistory.dat"), Lines({"ship\t/models/ship.3ds"}));
   EXPECT_EQ(ReadFile("xfavorite.dat"), Lines({"tank\t/models/tank.md2"}));
   EXPECT_EQ(ReadFile("albums.dat"), Lines({"holiday\t" + albumFolder}));
-  EXPECT_EQ(ReadFile("favorite.dat"), favouriteFile);
+  EXPECT_EQ(ReadFile("favorite.dat"), Lines({"sea\t/pictures/sea.bmp"}));
   const std::string options = ReadFile("options.dat");
   for (const char* line : {"movespeed 70\r\n", "slidespeed 3000\r\n", "cachetime 60000\r\n", "librows 3\r\n",
                            "libcols 4\r\n", "lastpath /pictures/\r\n"}) {
@@ -198,6 +216,27 @@ TEST_F(AppTest, ExitWritesSettingsAndListsThatTheNextStartReadsBack) {
   EXPECT_EQ(Entries(g_modelFavourites), favourites);
   EXPECT_EQ(Albums(), albums);
   EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(AppTest, ExitLeavesUnchangedListsAlone) {
+  // Bare line feeds show which files the exit wrote: those come back in CR LF.
+  std::filesystem::create_directory(FolderPath("album"));
+  const std::string albums = "holiday\t" + FolderPath("album") + "/\n";
+  WriteFile("albums.dat", albums);
+  WriteFile("favorite.dat", "sea\t/pictures/sea.bmp\n");
+  WriteFile("xfavorite.dat", "tank\t/models/tank.md2\n");
+  WriteFile("history.dat", "one\t/pictures/one.png\n");
+  WriteFile("xhistory.dat", "ship\t/models/ship.3ds\n");
+  WriteFile("options.dat", "movespeed 70\n");
+  if (!StartOrSkip()) return;
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Close(), 0);
+  EXPECT_EQ(ReadFile("albums.dat"), albums);
+  EXPECT_EQ(ReadFile("favorite.dat"), "sea\t/pictures/sea.bmp\n");
+  EXPECT_EQ(ReadFile("xfavorite.dat"), "tank\t/models/tank.md2\n");
+  EXPECT_EQ(ReadFile("history.dat"), Lines({"one\t/pictures/one.png"}));
+  EXPECT_EQ(ReadFile("xhistory.dat"), Lines({"ship\t/models/ship.3ds"}));
+  EXPECT_NE(ReadFile("options.dat").find("movespeed 70\r\n"), std::string::npos);
 }
 
 TEST_F(AppTest, OptionsOutOfRangeStartWithTheirDefaults) {

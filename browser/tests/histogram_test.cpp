@@ -91,6 +91,23 @@ TEST_F(HistogramTest, PureColoursLandInTheirCells) {
   }
 }
 
+TEST_F(HistogramTest, FilledCellsAgreeWithTheBinIndexForEveryChannelValue) {
+  // Column v holds red v, row 0 green v, row 1 blue v.
+  const sPicture picture = MakePicture(256, 2, [](int x, int y) {
+    return 0xFF000000u | (y == 0 ? uint32_t(x) << 16 | uint32_t(x) << 8 : uint32_t(255 - x) << 16 | uint32_t(x));
+  });
+  cHistogramRGB histogram;
+  ASSERT_TRUE(histogram.Build(MakeTexture(picture)));
+  std::vector<int> expected(1728, 0);
+  for (int x = 0; x < 256; ++x) {
+    const float a[3] = {float(x), float(x), 0};
+    const float b[3] = {float(255 - x), 0, float(x)};
+    ++expected[histogram.GetBinIndex(a)];
+    ++expected[histogram.GetBinIndex(b)];
+  }
+  EXPECT_EQ(std::vector<int>(histogram.counts, histogram.counts + 1728), expected);
+}
+
 TEST_F(HistogramTest, PicturesBelowSixteenPixelsOnBothSidesAreRefused) {
   const struct {
     UINT width;

@@ -143,9 +143,11 @@ class ImageSearchTest : public ScreensTest {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }
   // Presses F5 when the search has redrawn its box for the given phase and count.
+  // A press during the walk is let go when the comparison starts, as a user's short press would be.
   static void PressAtHook(int phase, unsigned done) {
     ++s_redraws;
     if (phase == s_pressPhase && int(done) == s_pressAt) PressF5();
+    if (phase == 1 && s_pressPhase == 0 && done == 1) ReleaseF5();
   }
 
   std::string Picture(const std::string& relative, const sPicture& picture) {
@@ -270,6 +272,21 @@ TEST_F(ImageSearchTest, ComparisonKeepsTheAlikeAndSortsThemClosestFirst) {
   EXPECT_EQ(hits[0].distance, 0.0);
   EXPECT_EQ(hits[1].distance, 0.0);
   EXPECT_GT(hits[2].distance, 0.0);
+  for (sSearchHit& hit : hits) delete[] hit.path;
+  hits.clear();
+
+  // F5 while the fourth candidate is compared: the hits before it are kept.
+  g_searchProgressHook = PressAtHook;
+  s_pressPhase = 1;
+  s_pressAt = 4;
+  list = std::fopen(dir_.Path("collected.txt").c_str(), "r");
+  ASSERT_NE(list, nullptr);
+  CompareImages(&index, &hits, list, int(count));
+  std::fclose(list);
+  ReleaseF5();
+  order.clear();
+  for (const sSearchHit& hit : hits) order.push_back(hit.path);
+  EXPECT_EQ(order, (std::vector<std::string>{warmer_, copy_}));  // a/checks, a/warmer, b/copy compared
   for (sSearchHit& hit : hits) delete[] hit.path;
 }
 

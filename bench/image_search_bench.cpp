@@ -1,0 +1,156 @@
+// The content-based image search over a folder of 1,000 JPEGs, against decoding the same files alone, which is
+// the search's floor: the counter ratio_to_decoding says how much the walk, the list file, the histograms and
+// the progress box add.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/main_screen.h"
+#include "app/options.h"
+#include "app/screen_globals.h"
+#include "browser/image_search.h"
+#include "engine/graphics.h"
+#include "engine/texture.h"
+#include "engine/texture_manager.h"
+#include "platform/d3dx9.h"
+#include "platform/win32.h"
+#include "tools/fixture_file.h"
+
+namespace {
+
+constexpr UINT kWidth = 320, kHeight = 240;
+constexpr int kFiles = 1000;
+
+struct Setup {
+  HWND window = nullptr;
+  cGraphics graphics;
+  cTextureManager manager;
+  tools::FixtureDir dir;
+  std::string folder;
+  std::string index;
+  std::vector<std::string> paths;
+  double decodeSeconds = 0.0;
+  bool ready = false;
+
+  Setup() {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = PlatformInstance();
+    wc.lpszClassName = "ZelmoraSearchBench";
+    RegisterClassExA(&wc);
+    window = CreateWindowExA(0, "ZelmoraSearchBench", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                             PlatformInstance(), nullptr);
+    g_mainWindow = window;
+    g_graphics = &graphics;
+    g_textureManager = &manager;
+    if (!window || !graphics.CreateDevice(window, 0, 0, &manager)) return;
+    g_clientRect = RECT{0, 0, 640, 480};
+    g_currentClientRect = g_clientRect;
+    g_clientWidth = 640;
+    g_clientHeight = 480;
+    std::snprintf(g_programFolder, sizeof g_programFolder, "%s/", dir.Path("").c_str());
+    std::snprintf(g_skinFolder, sizeof g_skinFolder, "%sgui/", g_programFolder);
+    g_skinFolderLength = int(std::strlen(g_skinFolder));
+    folder = dir.Path("photos");
+    std::filesystem::create_directories(folder);
+    // Ten different pictures, each a hundred times: one in ten is alike the index picture.
+    for (int kind = 0; kind < 10; ++kind) {
+      IDirect3DTexture9* source = nullptr;
+      if (FAILED(graphics.device->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &source,
+                                                nullptr))) {
+        return;
+      }
+      D3DLOCKED_RECT locked{};
+      source->LockRect(0, &locked, nullptr, 0);
+      for (UINT y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch);
+        for (UINT x = 0; x < kWidth; ++x) {
+          const uint32_t r = (x * 255 / kWidth + kind * 40) & 0xFF;
+          row[x] = 0xFF000000u | r << 16 | (y * 255 / kHeight) << 8 | ((x + y + kind * 25) & 0xFF);
+        }
+      }
+      source->UnlockRect(0);
+      const std::string first = folder + "/kind" + std::to_string(kind) + "_000.jpg";
+      const bool saved = SUCCEEDED(D3DXSaveTextureToFileA(first.c_str(), D3DXIFF_JPG, source, nullptr));
+      source->Release();
+      if (!saved) return;
+      paths.push_back(first);
+      for (int i = 1; i < kFiles / 10; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/kind%d_%03d.jpg", kind, i);
+        std::filesystem::copy_file(first, folder + name, std::filesystem::copy_options::overwrite_existing);
+        paths.push_back(folder + name);
+      }
+      if (kind == 0) {
+        index = dir.Path("index.jpg");
+        std::filesystem::copy_file(first, index, std::filesystem::copy_options::overwrite_existing);
+      }
+    }
+    ready = true;
+  }
+  ~Setup() {
+    manager.Clear();
+    graphics.ReleaseDevice();
+    g_graphics = nullptr;
+    g_textureManager = nullptr;
+    if (window) DestroyWindow(window);
+  }
+};
+
+Setup& TheSetup() {
+  static Setup setup;
+  return setup;
+}
+
+// Every file decoded into one texture the way the search loads its candidates, and nothing more.
+double DecodeAll(Setup& setup) {
+  const auto start = std::chrono::steady_clock::now();
+  cTexture texture;
+  for (const std::string& path : setup.paths) {
+    texture.LoadFromFile(&setup.graphics, path.c_str(), D3DFMT_A8R8G8B8, false);
+    benchmark::DoNotOptimize(texture.width);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_DecodeJpegsAlone(benchmark::State& state) {
+  Setup& setup = TheSetup();
+  if (!setup.ready) {
+    state.SkipWithError("no device or no JPEG writer");
+    return;
+  }
+  for (auto _ : state) setup.decodeSeconds = DecodeAll(setup);
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_DecodeJpegsAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImageSearch(benchmark::State& state) {
+  Setup& setup = TheSetup();
+  if (!setup.ready) {
+    state.SkipWithError("no device or no JPEG writer");
+    return;
+  }
+  if (setup.decodeSeconds == 0.0) setup.decodeSeconds = DecodeAll(setup);
+  double searchSeconds = 0.0;
+  for (auto _ : state) {
+    g_searchImagePath = new char[setup.index.size() + 1];
+    std::memcpy(g_searchImagePath, setup.index.c_str(), setup.index.size() + 1);
+    SetOptionText(g_lastFindTarget, setup.folder.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    RunImageSearch(true);
+    searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    delete[] g_searchImagePath;
+    g_searchImagePath = nullptr;
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles);
+  state.counters["ratio_to_decoding"] = searchSeconds / setup.decodeSeconds;
+}
+BENCHMARK(BM_ImageSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
