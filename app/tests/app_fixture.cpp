@@ -67,7 +67,7 @@ eStartResult AppTest::Start() {
 bool AppTest::StartOrSkip() {
   eStartResult result = Start();
   if (result == kStartScreenFailed && g_menuContainer && g_menuContainer->widgets.empty()) {
-    [] { GTEST_SKIP() << "the main menu is not built on this branch yet"; }();
+    [] { GTEST_SKIP() << "the main menu builder makes no widgets yet"; }();
     return false;
   }
   EXPECT_EQ(result, kStartReady);
@@ -77,6 +77,7 @@ bool AppTest::StartOrSkip() {
 bool AppTest::Run(int passes, DWORD stepMs) {
   for (int i = 0; i < passes && running_; ++i) {
     loopRan_ = true;
+    if (keepActive) g_windowInactive = false;
     if (!RunMainLoopPass(&message_)) running_ = false;
     PlatformAdvanceFakeTime(stepMs);
   }

@@ -31,11 +31,14 @@ class AppTest : public ::testing::Test {
 
   // Start-up in the program folder; the main loop may run after kStartReady.
   eStartResult Start();
-  // Start(), skipping the test when the main screen cannot be built because the panels of this branch are
-  // still stand-ins (their builders make no widgets); true when the viewer runs.
+  // Start(), skipping the test when the main screen cannot be built because the panel builders are still
+  // stand-ins that make no widgets; true when the viewer runs.
   bool StartOrSkip();
   // Up to `passes` passes of the main loop, the fake clock advancing `stepMs` per pass; false once it ended.
+  // Tests share one X display, where another test's window may take the focus at any time and deactivate this
+  // one (the loop would idle): unless keepActive is cleared, every pass starts with the window active.
   bool Run(int passes, DWORD stepMs = 10);
+  bool keepActive = true;
   // Passes until the platform has no message left for the loop, then `frames` passes more.
   bool Settle(int frames = 3);
   // Closes the window as the title bar's close button does, runs the loop to its end and the exit sequence;

@@ -9,6 +9,7 @@
 
 #include "app/browser_globals.h"
 #include "app/document_globals.h"
+#include "app/home_mode.h"
 #include "app/image_viewer.h"
 #include "app/list_files.h"
 #include "app/options.h"
@@ -316,3 +317,53 @@ TEST_F(BrowserKeysTest, PageKeysPostOnlyForEnabledButtons) {
 }
 
 }  // namespace
+
+TEST_F(ShortcutsTest, ActivationMinimiseAndTitleBarMessages) {
+  g_windowInactive = g_eraseBackground = false;
+  const struct {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result;
+    bool inactive, erase;
+  } cases[] = {
+      {"minimised", WM_SIZE, SIZE_MINIMIZED, 0, 0, true, false},
+      {"deactivated", WM_ACTIVATEAPP, 0, 0, 0, true, true},
+      {"erase while deactivated goes on", WM_ERASEBKGND, 0, 0, -1, true, true},  // the default's result
+      {"activated", WM_ACTIVATEAPP, 1, 0, 0, false, false},
+      {"no erase while active", WM_ERASEBKGND, 0, 0, 0, false, false},
+      {"caption right click", WM_NCRBUTTONDOWN, HTCAPTION, 0, 0, false, false},
+      {"system menu right click", WM_NCRBUTTONDOWN, HTSYSMENU, 0, 0, false, false},
+      {"cursor", WM_SETCURSOR, 0, HTCLIENT, 1, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LRESULT result = MainWndProc(nullptr, c.message, c.wParam, c.lParam);
+    if (c.result >= 0) {
+      EXPECT_EQ(result, c.result);
+    }
+    EXPECT_EQ(g_windowInactive, c.inactive);
+    EXPECT_EQ(g_eraseBackground, c.erase);
+  }
+  EXPECT_TRUE(Posted().empty());
+}
+
+TEST_F(BrowserKeysTest, WheelTurnsTheLibraryPageAtMostEvery600Ms) {
+  PlatformUseFakeTime(true, 200000);
+  g_modeFunction = HomeModeFrame;
+  auto wheel = [](int delta) {
+    return MainWndProc(nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(delta))), 0);
+  };
+  EXPECT_EQ(wheel(-120), 1);
+  EXPECT_EQ(wheel(-240), 1);  // within 600 ms: ignored
+  PlatformAdvanceFakeTime(601);
+  EXPECT_EQ(wheel(120), 1);
+  PlatformAdvanceFakeTime(601);
+  EXPECT_EQ(wheel(60), 1);  // less than a notch: nothing, but the time is taken
+  PlatformAdvanceFakeTime(300);
+  EXPECT_EQ(wheel(120), 1);  // 300 ms after the last accepted message: ignored
+  EXPECT_EQ(Posted(), (std::vector<sPosted>{{0x2005, 260, kClick, 0}, {0x2005, 259, kClick, 0}}));
+  g_modeFunction = nullptr;
+  PlatformUseFakeTime(false);
+}
