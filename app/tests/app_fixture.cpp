@@ -16,16 +16,18 @@ namespace {
 
 constexpr DWORD kStartTimeMs = 1000000;
 
-// The flags a fresh process starts with all false; an earlier start in this process may have left them set.
+// The flags a fresh process starts with (all false but the header's); an earlier start in this process may have
+// left them otherwise.
 void ClearScreenFlags() {
   for (bool* flag : {&g_windowInactive, &g_documentLoading, &g_eraseBackground, &g_slideShowRunning,
                      &g_slideTimerActive, &g_configOpen, &g_helpOpen, &g_libraryOpen, &g_stripShown,
                      &g_fileListShown, &g_modelListShown, &g_imagePanelShown, &g_modelPanelShown,
-                     &g_navigatorShown, &g_compactScrollBars, &g_fullScreen, &g_headerShown, &g_overlayShown,
+                     &g_navigatorShown, &g_compactScrollBars, &g_fullScreen, &g_overlayShown,
                      &g_overlayFading, &g_thumbnailsLoading, &g_albumsChanged, &g_favouritesChanged,
                      &g_modelFavouritesChanged, &g_cubeActive}) {
     *flag = false;
   }
+  g_headerShown = true;
 }
 
 }  // namespace

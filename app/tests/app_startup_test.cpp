@@ -161,6 +161,7 @@ TEST_F(AppTest, DroppedPictureOpensAndItsFolderIsKept) {
   ASSERT_NE(g_lastPath, nullptr);
   EXPECT_EQ(std::string(g_lastPath), FolderPath("pictures/"));
   EXPECT_EQ(g_documentKind, kDocImage);
+  EXPECT_TRUE(g_headerShown) << "the header bar and its status texts are drawn over the picture";
   EXPECT_EQ(Close(), 0);
 }
 
