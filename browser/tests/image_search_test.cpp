@@ -377,6 +377,10 @@ TEST_F(ImageSearchTest, TenThousandFilesAreWalkedAndTheWalkCancels) {
     if (i == 0) fs::create_directories(root_ + "/many");
     std::ofstream(name) << 'x';
   }
+  // The walk runs without a device here: its box would be presented once per entry, thousands of frames that
+  // show nothing this test looks at; the smaller trees above walk with the device.
+  cGraphics* const device = g_graphics;
+  g_graphics = nullptr;
   unsigned count = 0;
   bool finished = false;
   EXPECT_EQ(Collect(root_, &count, &finished).size(), 1000u);
@@ -387,6 +391,7 @@ TEST_F(ImageSearchTest, TenThousandFilesAreWalkedAndTheWalkCancels) {
   s_pressAt = 500;
   s_redraws = 0;
   const std::vector<std::string> cut = Collect(root_, &count, &finished);
+  g_graphics = device;
   EXPECT_FALSE(finished);
   EXPECT_EQ(count, 500u);
   EXPECT_LT(s_redraws, 10000);

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/browser_globals.h"
+#include "app/list_files.h"
 #include "app/options.h"
 #include "app/screen_globals.h"
+#include "browser/browser_frame.h"
 #include "browser/config_screen.h"
 #include "browser/image_search.h"
 #include "browser/tests/screens_fixture.h"
@@ -197,10 +199,19 @@ TEST_F(ToolDialogTest, FindDialogLooksByTheBrowserAndReportsAFailedFindInItsOwnW
   g_toolDialogContainer = new cUiContainer;
   g_toolDialog = 2;
   BuildFindDialog("查找专题");
+  // A text no album name holds, on the album page.
+  sAlbumList albums{sAlbum{"风景", "/pictures/", 0, 0.0f}};
+  sAlbumList* const keptAlbums = g_albums;
+  const int keptPage = g_browserPage;
+  g_albums = &albums;
+  g_browserPage = kBrowserPageAlbums;
+  g_toolDialogContainer->FindChild(516)->SetText("海边");
   // A message shown meanwhile does not stand in for the not-found text.
   feedback_->SetText("没有找到匹配图像或者操作已被取消。");
   feedback_->SetVisible(false);
   Click(518);
+  g_albums = keptAlbums;
+  g_browserPage = keptPage;
   EXPECT_TRUE(feedback_->IsVisible());
   EXPECT_STREQ(feedback_->GetText(), "抱歉，无法找到指定的项目，请确保名称正确！^_^");
   // The link opens the image-search dialog beside the find dialog, once.
