@@ -9,11 +9,13 @@
 
 #include "app/browser_globals.h"
 #include "app/document_globals.h"
+#include "app/documents.h"
 #include "app/home_mode.h"
 #include "app/image_viewer.h"
 #include "app/list_files.h"
 #include "app/options.h"
 #include "app/screen_globals.h"
+#include "app/viewer_frame.h"
 #include "engine/message_queue.h"
 #include "platform/win32.h"
 #include "ui/button.h"
@@ -366,4 +368,42 @@ TEST_F(BrowserKeysTest, WheelTurnsTheLibraryPageAtMostEvery600Ms) {
   EXPECT_EQ(Posted(), (std::vector<sPosted>{{0x2005, 260, kClick, 0}, {0x2005, 259, kClick, 0}}));
   g_modeFunction = nullptr;
   PlatformUseFakeTime(false);
+}
+
+TEST_F(ShortcutsTest, WheelZoomLandsExactlyOnFiveHundredPercent) {
+  g_modeFunction = ViewerModeFrame;
+  g_documentKind = kDocImage;
+  g_viewMode = 0;
+  imagePanel_.visible = true;
+  const RECT savedRect = g_imageRect;
+  const int savedWidth = g_imageWidth;
+  g_imageRect = RECT{0, 0, 200, 100};
+  g_imageWidth = 400;  // shown at half size: zoom 10 is 500 %
+  g_zoomX = g_zoomY = 9.99f;
+  g_zoomPercent = 499.5f;
+  auto wheel = [](int delta) { MainWndProc(nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(delta))), 0); };
+  wheel(120);
+  EXPECT_FLOAT_EQ(g_zoomPercent, 500.0f);
+  EXPECT_FLOAT_EQ(g_zoomX, 10.0f);
+  EXPECT_FLOAT_EQ(g_zoomY, 10.0f);
+  wheel(240);  // at 500 % a step in does nothing
+  EXPECT_FLOAT_EQ(g_zoomX, 10.0f);
+  wheel(-120);
+  EXPECT_FLOAT_EQ(g_zoomX, 9.98f);
+  EXPECT_FLOAT_EQ(g_zoomPercent, 499.0f);
+  // Zooming out past nothing leaves all three at 0; further steps out do nothing.
+  g_zoomX = g_zoomY = 0.01f;
+  g_zoomPercent = 0.5f;
+  wheel(-120);
+  EXPECT_EQ(g_zoomX, 0.0f);
+  EXPECT_EQ(g_zoomY, 0.0f);
+  EXPECT_EQ(g_zoomPercent, 0.0f);
+  wheel(-120);
+  EXPECT_EQ(g_zoomX, 0.0f);
+  EXPECT_TRUE(Posted().empty());
+  g_imageRect = savedRect;
+  g_imageWidth = savedWidth;
+  g_zoomX = g_zoomY = 1.0f;
+  g_zoomPercent = 0.0f;
+  g_modeFunction = nullptr;
 }
