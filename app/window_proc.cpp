@@ -389,7 +389,7 @@ void JumpToNavigatorPoint(int x, int y) {
     duration = std::max(100L, long(moved / span * float(full)));
   }
   g_panAnimDuration = int(duration);
-  g_navigatorFrame->SetColor(0x80E0E0E0, true);
+  if (g_navigatorFrame) g_navigatorFrame->SetColor(0x80E0E0E0, true);
   g_panAnimTarget[0] = g_panX;
   g_panAnimTarget[1] = g_panY;
   g_panAnimFrom[0] = startX;

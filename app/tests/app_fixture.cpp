@@ -5,6 +5,7 @@
 
 #include "app/browser_globals.h"
 #include "app/document_globals.h"
+#include "app/options.h"
 #include "app/screen_globals.h"
 #include "codecs/png.h"
 #include "engine/graphics.h"
@@ -28,6 +29,7 @@ void ClearScreenFlags() {
     *flag = false;
   }
   g_headerShown = true;
+  g_optionsRead = false;  // no exit before the options are read writes them
 }
 
 }  // namespace

@@ -165,6 +165,31 @@ TEST_F(AppTest, DroppedPictureOpensAndItsFolderIsKept) {
   EXPECT_EQ(Close(), 0);
 }
 
+TEST_F(AppTest, DroppedFilesThatOpenNothingLeaveTheHomeScreen) {
+  std::filesystem::create_directory(FolderPath("drops"));
+  const struct {
+    const char* name;
+    const char* bytes;
+  } drops[] = {
+      {"drops/broken.png", "not a picture"},  // tried as a picture, then as a model, then back to the browser
+      {"drops/notes.txt", "plain text"},      // neither kind: nothing is opened
+  };
+  if (!StartOrSkip()) return;
+  ASSERT_TRUE(Settle());
+  for (const auto& d : drops) {
+    SCOPED_TRACE(d.name);
+    WriteFile(d.name, d.bytes);
+    DropFile(FolderPath(d.name));
+    ASSERT_TRUE(Settle(5));
+    EXPECT_EQ(g_documentKind, kDocNone);
+    EXPECT_EQ(g_modeFunction, HomeModeFrame);
+    EXPECT_TRUE(g_libraryOpen);
+    ASSERT_NE(g_lastPath, nullptr);
+    EXPECT_EQ(std::string(g_lastPath), FolderPath("drops/"));
+  }
+  EXPECT_EQ(Close(), 0);
+}
+
 TEST_F(AppTest, ExitWritesSettingsAndListsThatTheNextStartReadsBack) {
   const std::string albumFolder = FolderPath("album") + "/";
   std::filesystem::create_directory(FolderPath("album"));

@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/browser_globals.h"
 #include "app/document_globals.h"
+#include "app/documents.h"
 #include "app/home_mode.h"
 #include "app/image_viewer.h"
 #include "app/list_files.h"
+#include "app/main_screen.h"
 #include "app/options.h"
 #include "app/screen_globals.h"
+#include "app/viewer_frame.h"
 #include "engine/message_queue.h"
 #include "platform/win32.h"
 #include "ui/button.h"
@@ -366,4 +371,87 @@ TEST_F(BrowserKeysTest, WheelTurnsTheLibraryPageAtMostEvery600Ms) {
   EXPECT_EQ(Posted(), (std::vector<sPosted>{{0x2005, 260, kClick, 0}, {0x2005, 259, kClick, 0}}));
   g_modeFunction = nullptr;
   PlatformUseFakeTime(false);
+}
+
+TEST_F(ShortcutsTest, WheelZoomLandsExactlyOnFiveHundredPercent) {
+  g_modeFunction = ViewerModeFrame;
+  g_documentKind = kDocImage;
+  g_viewMode = 0;
+  imagePanel_.visible = true;
+  const RECT savedRect = g_imageRect;
+  const int savedWidth = g_imageWidth;
+  g_imageRect = RECT{0, 0, 200, 100};
+  g_imageWidth = 400;  // shown at half size: zoom 10 is 500 %
+  g_zoomX = g_zoomY = 9.99f;
+  g_zoomPercent = 499.5f;
+  auto wheel = [](int delta) { MainWndProc(nullptr, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(delta))), 0); };
+  wheel(120);
+  EXPECT_FLOAT_EQ(g_zoomPercent, 500.0f);
+  EXPECT_FLOAT_EQ(g_zoomX, 10.0f);
+  EXPECT_FLOAT_EQ(g_zoomY, 10.0f);
+  wheel(240);  // at 500 % a step in does nothing
+  EXPECT_FLOAT_EQ(g_zoomX, 10.0f);
+  wheel(-120);
+  EXPECT_FLOAT_EQ(g_zoomX, 9.98f);
+  EXPECT_FLOAT_EQ(g_zoomPercent, 499.0f);
+  // Zooming out past nothing leaves all three at 0; further steps out do nothing.
+  g_zoomX = g_zoomY = 0.01f;
+  g_zoomPercent = 0.5f;
+  wheel(-120);
+  EXPECT_EQ(g_zoomX, 0.0f);
+  EXPECT_EQ(g_zoomY, 0.0f);
+  EXPECT_EQ(g_zoomPercent, 0.0f);
+  wheel(-120);
+  EXPECT_EQ(g_zoomX, 0.0f);
+  EXPECT_TRUE(Posted().empty());
+  g_imageRect = savedRect;
+  g_imageWidth = savedWidth;
+  g_zoomX = g_zoomY = 1.0f;
+  g_zoomPercent = 0.0f;
+  g_modeFunction = nullptr;
+}
+
+TEST_F(ShortcutsTest, NavigatorJumpTimesTheAxisThatMoved) {
+  // The view is exactly as wide as the client and wider than it is tall: only the vertical offset can move, and
+  // the horizontal span is 0. The animation time comes from the vertical span (22 px) and its full run (1000 ms).
+  g_modeFunction = ViewerModeFrame;
+  g_documentKind = kDocImage;
+  g_viewMode = 0;
+  g_navigatorShown = true;
+  const RECT savedClient = g_clientRect;
+  const int savedClientWidth = g_clientWidth, savedClientHeight = g_clientHeight;
+  const int savedWidth = g_imageWidth, savedHeight = g_imageHeight;
+  const RECT savedRect = g_imageRect;
+  g_clientRect = RECT{0, 0, 1000, 600};
+  g_clientWidth = 1000;
+  g_clientHeight = 600;
+  g_imageRect = RECT{0, 0, 1000, 550};
+  g_imageWidth = 200;
+  g_imageHeight = 110;
+  g_zoomX = g_zoomY = 1.0f;
+  g_panX = g_panY = 0.0f;
+  g_panAnimating = false;
+  cUiWindow navigator, frame;
+  RECT place{800, 400, 911, 511};
+  navigator.SetRect(&place);
+  g_navigatorWindow = &navigator;
+  g_navigatorFrame = &frame;
+  MainWndProc(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(850, 401));
+  EXPECT_EQ(g_panX, 0.0f);
+  ASSERT_NE(g_panY, 0.0f);
+  EXPECT_TRUE(g_panAnimating);
+  EXPECT_EQ(g_panTargetY, g_panY);
+  EXPECT_EQ(g_panAnimDuration, std::max(100, int(std::fabs(g_panY) / 22.0f * 1000.0f)));
+  g_navigatorWindow = nullptr;
+  g_navigatorFrame = nullptr;
+  g_navigatorShown = false;
+  g_panAnimating = false;
+  g_panX = g_panY = 0.0f;
+  g_clientRect = savedClient;
+  g_clientWidth = savedClientWidth;
+  g_clientHeight = savedClientHeight;
+  g_imageRect = savedRect;
+  g_imageWidth = savedWidth;
+  g_imageHeight = savedHeight;
+  g_modeFunction = nullptr;
 }
