@@ -9,7 +9,6 @@
 #include "ui/container.h"
 #include "ui/widget_types.h"
 
-struct sRenderSettings;
 class cUiButton;
 class cUiListBox;
 class cUiMenu;
@@ -34,9 +33,6 @@ void ShowFeedback(const char* text);
 inline int PackedX(int packed) { return int16_t(uint16_t(unsigned(packed) & 0xFFFFu)); }
 inline int PackedY(int packed) { return int16_t(uint16_t(unsigned(packed) >> 16)); }
 
-// The model view's render settings and material, made with the main screen (null before); the material dialog's
-// sliders write its colours.
-extern sRenderSettings* g_renderSettings;
 
 // Whether control is one of the library page's cells.
 bool IsLibraryCell(int control);
