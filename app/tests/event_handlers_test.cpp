@@ -619,8 +619,6 @@ TEST_F(EventHandlersTest, FavouriteModelMenuLeavesNoShieldWhenItsDialogCannotBeM
 TEST_F(EventHandlersTest, InputInAnyOrderWithLittleToActOnLeavesNothingStuck) {
   // Every container, a spread of controls and every kind, with no document, no lists and no widgets; then the
   // same with empty lists whose selection lies past their end.
-  sEntryList favourites, history;
-  sAlbumList albums;
   // Left out: what opens a system dialog (open, save, screenshot, export) and the quit choice.
   const int controls[] = {0, 2, 3, 4, 256, 269, 272, 273, 274, 275, 288, 304, 519, 769, 770, 771, 772, 776,
                           778, 779, 783, 786, 787, 788, 789, 791, 796, 803, 1042, 1056, 1059, 1072, 1075,
@@ -630,9 +628,14 @@ TEST_F(EventHandlersTest, InputInAnyOrderWithLittleToActOnLeavesNothingStuck) {
   const int params[] = {0, 1, 2, 3, 1282, 1283, 1284, 1285, 1287, 1293, -16};
   for (int round = 0; round < 2; ++round) {
     if (round == 1) {
-      g_albums = &albums;
-      g_favourites = &favourites;
-      g_imageHistory = &history;
+      // The lists are made as the program makes them, on the heap, for whatever closes them to free; the
+      // favourites the library read when the first round opened it go first.
+      FreeList(&g_favourites);
+      FreeList(&g_imageHistory);
+      FreeAlbums();
+      g_albums = new sAlbumList;
+      g_favourites = new sEntryList;
+      g_imageHistory = new sEntryList;
       g_selectedIndex = 4;
       g_itemsPerPage = 3;
       g_browserPage = 2;
@@ -652,9 +655,9 @@ TEST_F(EventHandlersTest, InputInAnyOrderWithLittleToActOnLeavesNothingStuck) {
   EXPECT_FALSE(g_transitionRunning);
   EXPECT_FALSE(g_slideShowRunning && !g_slideTimerActive);
   EXPECT_EQ(g_overlayContainer, nullptr);
-  g_albums = nullptr;
-  g_favourites = nullptr;
-  g_imageHistory = nullptr;
+  FreeAlbums();
+  FreeList(&g_favourites);
+  FreeList(&g_imageHistory);
 }
 
 }  // namespace
