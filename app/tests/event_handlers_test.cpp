@@ -600,9 +600,11 @@ TEST_F(EventHandlersTest, FavouriteModelMenuLeavesNoShieldWhenItsDialogCannotBeM
     } else {
       // A build where the dialog is made: it is the test's to drop, and the screen behind it waits.
       EXPECT_FALSE(bar->enabled);
+      EXPECT_TRUE(shield->visible) << item;
       delete g_itemDialog;
       g_itemDialog = nullptr;
       RemoveEventReceiver(shield);
+      shield->visible = false;
       bar->enabled = true;
       g_overlayShown = g_overlayFading = false;
     }
