@@ -618,6 +618,32 @@ TEST_F(EventHandlersTest, FavouriteModelMenuLeavesNoShieldWhenItsDialogCannotBeM
   g_modelFavourites = nullptr;
 }
 
+TEST_F(EventHandlersTest, ChoicesQueuedBehindAnOpenScreenOrDialogLeaveItAsItIs) {
+  // Help and the system configuration share one container: neither opens over the other.
+  cUiContainer* screen = Container(g_configContainer, 0x2004, RECT{0, 0, 320, 240});
+  g_helpOpen = true;
+  Send(0x2000, 1280, kUiEventSelected, 1287);
+  EXPECT_FALSE(g_configOpen);
+  EXPECT_EQ(g_configContainer, screen);
+  g_helpOpen = false;
+  g_configOpen = true;
+  Send(0x2000, 4, kUiEventClicked);
+  EXPECT_FALSE(g_helpOpen);
+  EXPECT_EQ(g_configContainer, screen);
+  g_configOpen = false;
+
+  // A second edit or new choice of the model favourites while their dialog is up.
+  cUiContainer* shield = Container(g_overlayContainer, 0, RECT{0, 0, 320, 240});
+  RemoveEventReceiver(shield);
+  shield->visible = false;
+  cUiContainer* dialog = Container(g_itemDialog, 0x200b, RECT{40, 40, 280, 200});
+  for (int item : {1, 2}) {
+    Send(0x2009, 288, kUiEventSelected, item);
+    EXPECT_EQ(g_itemDialog, dialog) << item;
+    EXPECT_FALSE(shield->visible) << item;
+  }
+}
+
 TEST_F(EventHandlersTest, InputInAnyOrderWithLittleToActOnLeavesNothingStuck) {
   // Every container, a spread of controls and every kind, with no document, no lists and no widgets; then the
   // same with empty lists whose selection lies past their end.
