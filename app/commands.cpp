@@ -144,7 +144,9 @@ void OnMainMenuClick(sEvent* event) {
     case 2: GoHome(); break;
     case 3: ToggleToolsMenu(); break;
     case 4:
-      if (!g_helpOpen) {
+      // The help screen lives in the configuration screen's container: a choice queued behind the opening of
+      // either screen does not open the other over it.
+      if (!g_helpOpen && !g_configOpen) {
         ShowHelp(event);
         DrawHelp();
       }

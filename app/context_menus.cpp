@@ -163,6 +163,8 @@ void CloseComboList(cUiComboBox* combo) {
 }
 
 void EditFavouriteModel(bool edit) {
+  // A choice queued behind the one that opened the dialog leaves the open dialog as it is.
+  if (g_itemDialog) return;
   RaiseShield();
   g_itemDialog = BuildItemDialog(0x200b, edit);
   if (!g_itemDialog) {

@@ -91,7 +91,7 @@ void ChooseToolsItem(sEvent* event, int item) {
     case 1284: BuildLightingDialog(); break;
     case 1285: BuildMaterialDialog(); break;
     case 1287:
-      if (!g_configOpen) BuildSystemConfig(event);
+      if (!g_configOpen && !g_helpOpen) BuildSystemConfig(event);  // not over the help screen's container
       break;
     case 1296:
       g_fullScreen = !g_fullScreen;

@@ -20,6 +20,7 @@
 #include "app/tests/handler_fixture.h"
 #include "app/viewer_frame.h"
 #include "models/mesh/model_md2.h"
+#include "platform/shell/dialog_queue.h"
 #include "models/mesh/zelmora.h"
 #include "tools/mesh_model_writers.h"
 #include "ui/list_box.h"
@@ -49,6 +50,7 @@ class CommandsTest : public HandlerTest {
     g_stopSkin = 5002;
   }
   void TearDown() override {
+    PlatformUseDialogQueue(false);
     if (g_imageManager) {
       // The paths made here are freed here; the list itself goes as the image list lets it go.
       for (sImageEntry& e : g_imageManager->entries) delete[] e.path;
@@ -143,10 +145,16 @@ TEST_F(CommandsTest, OpeningAFileStopsARunningShowWhole) {
   struct Case {
     int container, control;
   };
+  // The dialogs are answered from the queue: cancelled, as an empty queue leaves them.
+  PlatformUseDialogQueue(true);
+  PlatformTakeDialogLog();
   for (const Case& c : {Case{0x2000, 1}, Case{0x200f, 795}}) {
     Send(0x2002, 769, kUiEventClicked);
     ASSERT_TRUE(g_slideShowRunning && timer_->enabled);
     Send(c.container, c.control, kUiEventClicked);
+    const std::vector<PlatformDialogRecord> shown = PlatformTakeDialogLog();
+    ASSERT_EQ(shown.size(), 1u) << c.container;
+    EXPECT_EQ(shown[0].kind, PlatformDialogKind::kOpen);
     EXPECT_FALSE(g_slideShowRunning) << c.container;
     EXPECT_FALSE(g_slideTimerActive);
     EXPECT_FALSE(timer_->enabled);

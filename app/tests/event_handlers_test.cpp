@@ -23,6 +23,7 @@
 #include "app/transitions.h"
 #include "app/view_geometry.h"
 #include "engine/render_settings.h"
+#include "engine/renderer.h"
 #include "engine/event_receiver.h"
 #include "engine/texture.h"
 #include "ui/button_group.h"
@@ -60,10 +61,22 @@ class EventHandlersTest : public HandlerTest {
     g_clientRect = RECT{0, 0, kWidth, kHeight};
     g_clientWidth = kWidth;
     g_clientHeight = kHeight;
+    // The card and camera of the view flip, as start-up makes them.
+    g_backdropCamera = new cModelViewCamera;
+    g_backdropCamera->SetViewParams({0.0f, 0.0f, -float(kHeight)}, {0.0f, 0.0f, 0.0f});
+    g_transitionRenderer = new cRenderer;
+    g_transitionRenderer->graphics = g_graphics;
+    ASSERT_TRUE(g_transitionRenderer->CreateVertexBuffer(12 * 5 * sizeof(float), D3DUSAGE_WRITEONLY,
+                                                         D3DFVF_XYZ | D3DFVF_TEX1));
+    g_transitionRenderer->Register();
   }
   void TearDown() override {
     g_transitionFrom = g_transitionTo = nullptr;  // the targets go with the texture manager
     g_transitionRunning = false;
+    delete g_transitionRenderer;
+    g_transitionRenderer = nullptr;
+    delete g_backdropCamera;
+    g_backdropCamera = nullptr;
     if (g_imageManager) {
       delete g_imageManager;
       g_imageManager = nullptr;
@@ -78,6 +91,7 @@ class EventHandlersTest : public HandlerTest {
     g_albumsChanged = g_favouritesChanged = false;
     g_zoomRunning = false;
     g_panX = g_panY = 0.0f;
+    g_zoomX = g_zoomY = 1.0f;
     g_imageRotation = 0;
     g_toolDialog = 0;
     // A find dialog's container made by a menu choice belongs to the test.
@@ -177,24 +191,28 @@ TEST_F(EventHandlersTest, HeldPanButtonsStopAtTheLimitUnlessTheImageIsTurned) {
   g_documentKind = kDocImage;
   g_viewMode = kView2D;
   g_imageRect = g_clientRect;
-  g_panStepX = 8.0f;
-  g_panStepY = 6.0f;
+  // The image zoomed to 360 x 270 over the 320 x 240 client: the zoom's clamp gives it the limits 20 across and
+  // 15 + 36 (the header bar's room) up and down.
+  g_zoomX = g_zoomY = 1.125f;
+  ClampPanOffsets();
+  ASSERT_FLOAT_EQ(g_panLimitRight, 20.0f);
+  ASSERT_FLOAT_EQ(g_panLimitBottom, 51.0f);
+  // The sideways presses read the two horizontal limits apart (only the vertical ones clamp again).
   g_panLimitLeft = 12.0f;
-  g_panLimitRight = 20.0f;
-  g_panLimitTop = 10.0f;
-  g_panLimitBottom = 9.0f;
+  g_panStepX = 8.0f;
+  g_panStepY = 20.0f;
   struct Case {
     int rotation, control;
     std::vector<float> offsets;  // after each frame of the held button
   };
   const Case cases[] = {
-      {0, 772, {8, 16, 20, 20}},      // right limit 20
-      {0, 773, {-8, -12, -12}},       // left limit 12
-      {0, 774, {6, 9, 9}},            // bottom limit 9
-      {0, 775, {-6, -10, -10}},       // top limit 10
-      {180, 772, {8, 16, 20}},        // upside down the limits still hold
-      {90, 772, {8, 16, 24, 32}},     // a quarter turn has no limits
-      {-45, 775, {-6, -12, -18}},
+      {0, 772, {8, 16, 20, 20}},       // right limit 20
+      {0, 773, {-8, -12, -12}},        // left limit 12
+      {0, 774, {20, 40, 51, 51}},      // bottom limit 51
+      {0, 775, {-20, -40, -51, -51}},  // top limit 51
+      {180, 772, {8, 16, 20}},         // upside down the limits still hold (20 each side after the clamp)
+      {90, 772, {8, 16, 24, 32}},      // a quarter turn has no limits
+      {-45, 775, {-20, -40, -60, -80}},
   };
   for (const Case& c : cases) {
     g_imageRotation = c.rotation;
@@ -495,7 +513,7 @@ TEST_F(EventHandlersTest, ViewModeItemsFlipTheImageBetweenItsViews) {
       {kView3D, 2, kView2D, 1, "顺向旋转(Z)"},
       {kView3D, 1, kView3D, -1, nullptr},
       {kView2D, 2, kView2D, -1, nullptr},
-      {kView2D, 3, kView2D, 1, nullptr},  // the compact view itself is entered by the view-mode code
+      {kView2D, 3, kViewCompact, 1, nullptr},
       {kViewCompact, 3, kViewCompact, -1, nullptr},
   };
   for (const Case& c : cases) {
@@ -582,9 +600,11 @@ TEST_F(EventHandlersTest, FavouriteModelMenuLeavesNoShieldWhenItsDialogCannotBeM
     } else {
       // A build where the dialog is made: it is the test's to drop, and the screen behind it waits.
       EXPECT_FALSE(bar->enabled);
+      EXPECT_TRUE(shield->visible) << item;
       delete g_itemDialog;
       g_itemDialog = nullptr;
       RemoveEventReceiver(shield);
+      shield->visible = false;
       bar->enabled = true;
       g_overlayShown = g_overlayFading = false;
     }
@@ -598,11 +618,35 @@ TEST_F(EventHandlersTest, FavouriteModelMenuLeavesNoShieldWhenItsDialogCannotBeM
   g_modelFavourites = nullptr;
 }
 
+TEST_F(EventHandlersTest, ChoicesQueuedBehindAnOpenScreenOrDialogLeaveItAsItIs) {
+  // Help and the system configuration share one container: neither opens over the other.
+  cUiContainer* screen = Container(g_configContainer, 0x2004, RECT{0, 0, 320, 240});
+  g_helpOpen = true;
+  Send(0x2000, 1280, kUiEventSelected, 1287);
+  EXPECT_FALSE(g_configOpen);
+  EXPECT_EQ(g_configContainer, screen);
+  g_helpOpen = false;
+  g_configOpen = true;
+  Send(0x2000, 4, kUiEventClicked);
+  EXPECT_FALSE(g_helpOpen);
+  EXPECT_EQ(g_configContainer, screen);
+  g_configOpen = false;
+
+  // A second edit or new choice of the model favourites while their dialog is up.
+  cUiContainer* shield = Container(g_overlayContainer, 0, RECT{0, 0, 320, 240});
+  RemoveEventReceiver(shield);
+  shield->visible = false;
+  cUiContainer* dialog = Container(g_itemDialog, 0x200b, RECT{40, 40, 280, 200});
+  for (int item : {1, 2}) {
+    Send(0x2009, 288, kUiEventSelected, item);
+    EXPECT_EQ(g_itemDialog, dialog) << item;
+    EXPECT_FALSE(shield->visible) << item;
+  }
+}
+
 TEST_F(EventHandlersTest, InputInAnyOrderWithLittleToActOnLeavesNothingStuck) {
   // Every container, a spread of controls and every kind, with no document, no lists and no widgets; then the
   // same with empty lists whose selection lies past their end.
-  sEntryList favourites, history;
-  sAlbumList albums;
   // Left out: what opens a system dialog (open, save, screenshot, export) and the quit choice.
   const int controls[] = {0, 2, 3, 4, 256, 269, 272, 273, 274, 275, 288, 304, 519, 769, 770, 771, 772, 776,
                           778, 779, 783, 786, 787, 788, 789, 791, 796, 803, 1042, 1056, 1059, 1072, 1075,
@@ -612,9 +656,14 @@ TEST_F(EventHandlersTest, InputInAnyOrderWithLittleToActOnLeavesNothingStuck) {
   const int params[] = {0, 1, 2, 3, 1282, 1283, 1284, 1285, 1287, 1293, -16};
   for (int round = 0; round < 2; ++round) {
     if (round == 1) {
-      g_albums = &albums;
-      g_favourites = &favourites;
-      g_imageHistory = &history;
+      // The lists are made as the program makes them, on the heap, for whatever closes them to free; the
+      // favourites the library read when the first round opened it go first.
+      FreeList(&g_favourites);
+      FreeList(&g_imageHistory);
+      FreeAlbums();
+      g_albums = new sAlbumList;
+      g_favourites = new sEntryList;
+      g_imageHistory = new sEntryList;
       g_selectedIndex = 4;
       g_itemsPerPage = 3;
       g_browserPage = 2;
@@ -634,9 +683,9 @@ TEST_F(EventHandlersTest, InputInAnyOrderWithLittleToActOnLeavesNothingStuck) {
   EXPECT_FALSE(g_transitionRunning);
   EXPECT_FALSE(g_slideShowRunning && !g_slideTimerActive);
   EXPECT_EQ(g_overlayContainer, nullptr);
-  g_albums = nullptr;
-  g_favourites = nullptr;
-  g_imageHistory = nullptr;
+  FreeAlbums();
+  FreeList(&g_favourites);
+  FreeList(&g_imageHistory);
 }
 
 }  // namespace
