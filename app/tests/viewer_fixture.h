@@ -36,6 +36,7 @@ class ViewerTest : public UiTest {
     SetClient(RECT{0, 0, kWidth, kHeight});
     g_backColour = kBack;
     g_uiScale = 1.0f;
+    g_headerShown = false;  // tests that want the header bar turn it on
     g_viewerCamera = new cModelViewCamera;
     const RECT client{0, 0, kWidth, kHeight};
     g_imageViewWindow = MakeWindow(client, nullptr);
