@@ -68,12 +68,8 @@ eStartResult AppTest::Start() {
   return result;
 }
 
-bool AppTest::StartOrSkip() {
+bool AppTest::StartReady() {
   eStartResult result = Start();
-  if (result == kStartScreenFailed && g_menuContainer && g_menuContainer->widgets.empty()) {
-    [] { GTEST_SKIP() << "the main menu builder makes no widgets yet"; }();
-    return false;
-  }
   EXPECT_EQ(result, kStartReady);
   return result == kStartReady;
 }

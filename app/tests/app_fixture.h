@@ -3,7 +3,7 @@
 // read back, and the exit sequence.
 //
 // Use: derive a TEST_F from AppTest; write the program folder's files (WriteFile) before Start() or
-// StartOrSkip(); drive the loop with Run() or Settle(); inject input with Key(), DropFile() or Inject(); read
+// StartReady(); drive the loop with Run() or Settle(); inject input with Key(), DropFile() or Inject(); read
 // the screen with BackBuffer() or SaveScreenshot(); end with Close(), which returns the exit code (TearDown ends
 // a viewer still running). The clock is the platform's fake clock (timeGetTime and clock both), moved 10 ms per
 // pass unless Run() is given another step; message boxes are recorded, not shown (PlatformTakeMessageBoxLog).
@@ -31,9 +31,8 @@ class AppTest : public ::testing::Test {
 
   // Start-up in the program folder; the main loop may run after kStartReady.
   eStartResult Start();
-  // Start(), skipping the test when the main screen cannot be built because the panel builders are still
-  // stand-ins that make no widgets; true when the viewer runs.
-  bool StartOrSkip();
+  // Start(), expecting the viewer to come up; true when it runs.
+  bool StartReady();
   // Up to `passes` passes of the main loop, the fake clock advancing `stepMs` per pass; false once it ended.
   // Tests share one X display, where another test's window may take the focus at any time and deactivate this
   // one (the loop would idle): unless keepActive is cleared, every pass starts with the window active.

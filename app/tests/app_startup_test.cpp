@@ -68,7 +68,7 @@ void WritePng(const std::string& path, int width, int height) {
 }
 
 TEST_F(AppTest, StartsToTheHomeScreen) {
-  if (!StartOrSkip()) return;
+  if (!StartReady()) return;
   ASSERT_TRUE(Settle(5));
   char text[100] = "";
   GetWindowTextA(g_mainWindow, text, sizeof(text));
@@ -102,7 +102,7 @@ TEST_F(AppTest, StartsToTheHomeScreen) {
 }
 
 TEST_F(AppTest, CtrlKeysReachTheMenuCommand) {
-  if (!StartOrSkip()) return;
+  if (!StartReady()) return;
   ASSERT_TRUE(Settle());
   g_menuClicks.clear();
   CommandTable[0] = RecordMenuClick;
@@ -132,7 +132,7 @@ TEST_F(AppTest, CtrlKeysReachTheMenuCommand) {
 }
 
 TEST_F(AppTest, BrowserBarKeysTurnToTheirPages) {
-  if (!StartOrSkip()) return;
+  if (!StartReady()) return;
   ASSERT_TRUE(Settle());
   ASSERT_EQ(g_browserPage, 1);
   const struct {
@@ -152,7 +152,7 @@ TEST_F(AppTest, DroppedPictureOpensAndItsFolderIsKept) {
   std::filesystem::create_directory(FolderPath("pictures"));
   const std::string picture = FolderPath("pictures/drop.png");
   WritePng(picture, 40, 30);
-  if (!StartOrSkip()) return;
+  if (!StartReady()) return;
   ASSERT_TRUE(Settle());
   DropFile(picture);
   ASSERT_TRUE(Settle(5));
@@ -174,7 +174,7 @@ TEST_F(AppTest, DroppedFilesThatOpenNothingLeaveTheHomeScreen) {
       {"drops/broken.png", "not a picture"},  // tried as a picture, then as a model, then back to the browser
       {"drops/notes.txt", "plain text"},      // neither kind: nothing is opened
   };
-  if (!StartOrSkip()) return;
+  if (!StartReady()) return;
   ASSERT_TRUE(Settle());
   for (const auto& d : drops) {
     SCOPED_TRACE(d.name);
@@ -201,7 +201,7 @@ TEST_F(AppTest, ExitWritesSettingsAndListsThatTheNextStartReadsBack) {
   WriteFile("albums.dat", "holiday\t" + albumFolder + "\n");
   WriteFile("options.dat", "movespeed 70\nslidespeed 3000\ncachetime 60000\nbackred 10\nlibrows 3\nlibcols 4\n"
                            "lastpath /pictures/\n");
-  if (!StartOrSkip()) return;
+  if (!StartReady()) return;
   ASSERT_TRUE(Settle());
   EXPECT_EQ(g_moveSpeed, 70);
   EXPECT_EQ(g_textureManager->purgeInterval, 60000u);
@@ -232,7 +232,7 @@ TEST_F(AppTest, ExitWritesSettingsAndListsThatTheNextStartReadsBack) {
   // The settings of a second start come from the files the first one wrote.
   g_moveSpeed = 50;
   g_libRows = g_libCols = 2;
-  ASSERT_TRUE(StartOrSkip());
+  ASSERT_TRUE(StartReady());
   ASSERT_TRUE(Settle());
   EXPECT_EQ(g_moveSpeed, 70);
   EXPECT_EQ(g_libRows, 3);
@@ -254,7 +254,7 @@ TEST_F(AppTest, ExitLeavesUnchangedListsAlone) {
   WriteFile("history.dat", "one\t/pictures/one.png\n");
   WriteFile("xhistory.dat", "ship\t/models/ship.3ds\n");
   WriteFile("options.dat", "movespeed 70\n");
-  if (!StartOrSkip()) return;
+  if (!StartReady()) return;
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Close(), 0);
   EXPECT_EQ(ReadFile("albums.dat"), albums);
@@ -267,7 +267,7 @@ TEST_F(AppTest, ExitLeavesUnchangedListsAlone) {
 
 TEST_F(AppTest, OptionsOutOfRangeStartWithTheirDefaults) {
   WriteFile("options.dat", Lines({"cachetime 5", "thumbnails 40", "imageeffect -3", "librows 0", "libcols 9"}));
-  if (!StartOrSkip()) return;
+  if (!StartReady()) return;
   ASSERT_TRUE(Settle());
   EXPECT_EQ(g_cacheTime, 30000);
   EXPECT_EQ(g_textureManager->purgeInterval, 30000u);
@@ -287,7 +287,7 @@ TEST_F(AppTest, DamagedListFilesLoadTheirSoundLines) {
   WriteFile("history.dat", history + "trunc");  // the last line has no end
   WriteFile("xhistory.dat", "");
   WriteFile("albums.dat", std::string("\x00\x01\x02", 3));
-  if (!StartOrSkip()) return;
+  if (!StartReady()) return;
   ASSERT_TRUE(Settle());
   std::vector<std::string> entries = Entries(g_imageHistory);
   ASSERT_GE(entries.size(), 2u);
@@ -315,7 +315,7 @@ TEST_F(AppTest, ReadOnlyProgramFolderRunsAndExitChangesNothing) {
     chmod(FolderPath("").c_str(), 0755);
     GTEST_SKIP() << "the folder stays writable for this user";
   }
-  const bool ran = StartOrSkip();
+  const bool ran = StartReady();
   if (ran) {
     Settle();
     Close();

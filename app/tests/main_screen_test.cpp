@@ -124,7 +124,7 @@ TEST_F(LayoutTest, DialogsStay400By230AndCentred) {
 
 // The whole viewer, its window moved off the screen's left edge and made narrow, then wide again.
 TEST_F(AppTest, ResizeScalesThePanelsOnlyOnANarrowWindow) {
-  if (!StartOrSkip()) return;
+  if (!StartReady()) return;
   ASSERT_TRUE(Settle());
   const RECT imagePanel = g_imagePanel->rect;
   const LONG panelWidth = imagePanel.right - imagePanel.left;

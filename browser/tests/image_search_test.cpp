@@ -186,12 +186,6 @@ class ImageSearchTest : public ScreensTest {
   }
   std::string ListFile() const { return std::string(g_programFolder) + "images.log"; }
   // Whether the image list takes files on this build; the opened document is checked only then.
-  static bool ImageListWorks() {
-    cImageManager probe;
-    probe.AddFile("/probe.png");
-    return !probe.entries.empty();
-  }
-
   std::vector<std::string> Collect(const std::string& folder, unsigned* count, bool* finished) {
     const std::string path = dir_.Path("collected.txt");
     cLogger log;
@@ -296,7 +290,6 @@ TEST_F(ImageSearchTest, SearchRanksTheCopyFirstTheShiftedCopyNextAndLeavesTheRes
   EXPECT_FALSE(fs::exists(ListFile()));
   EXPECT_EQ(g_searchImagePath, nullptr);
   EXPECT_STREQ(g_lastFindTarget, root_.c_str());  // remembered for the next run
-  if (!ImageListWorks()) GTEST_SKIP() << "the image list takes no files in this build";
   // The index picture and its copy (distance 0, in walk order), then the warmer copy.
   EXPECT_EQ(Entries(), (std::vector<std::string>{copy_, index_, warmer_}));
   EXPECT_EQ(g_documentKind, kDocImage);
@@ -355,7 +348,6 @@ TEST_F(ImageSearchTest, F5CancelsAtAnyPointAndKeepsTheHitsFoundSoFar) {
   Search(index_, root_);
   ReleaseF5();
   EXPECT_FALSE(fs::exists(ListFile()));
-  if (!ImageListWorks()) GTEST_SKIP() << "the image list takes no files in this build";
   EXPECT_EQ(Entries(), (std::vector<std::string>{warmer_}));
   EXPECT_FALSE(fs::exists(ListFile()));
 
