@@ -203,6 +203,15 @@ class ViewerRoadTest : public AppTest {
     if (pixels.empty()) return 0;
     return pixels[size_t(h / 2) * w + w / 2] & 0xFFFFFF;
   }
+  // Pixels of the screen's middle quarter near the colour.
+  size_t PixelsNear(uint32_t colour) const {
+    UINT w = 0, h = 0;
+    std::vector<uint32_t> pixels = BackBuffer(&w, &h);
+    size_t near = 0;
+    for (UINT y = h / 4; y < h * 3 / 4; ++y)
+      for (UINT x = w / 4; x < w * 3 / 4; ++x) near += Near(pixels[size_t(y) * w + x], colour, 6);
+    return near;
+  }
   // Pixels away from the background colour in the screen's middle quarter, or, `anywhere`, in the band between
   // the header and the panel (no widget reaches either).
   size_t DrawnPixels(bool anywhere = false) const {
@@ -411,6 +420,17 @@ TEST_F(ViewerRoadTest, PictureOpensFromAnAlbumOnTheSecondPageAndTheLibraryComesB
   ASSERT_NE(g_browserBar, nullptr);
   EXPECT_TRUE(g_browserBar->visible);
   EXPECT_EQ(g_documentKind, kDocImage);  // the picture stays open behind the library
+  // The page is built afresh: its first page, the first album selected and named in the title, its pictures in.
+  EXPECT_EQ(g_pageIndex, 0);
+  EXPECT_EQ(g_selectedIndex, 0);
+  EXPECT_EQ(Title(), "Zelmora - " + folders[0]);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    cUiWindow* album = g_albumPage->FindAnyChild(kBrowserCellId + i);
+    ASSERT_NE(album, nullptr);
+    EXPECT_NE(album->overlay, 0);
+    EXPECT_STREQ(album->GetText(), ("专题" + std::to_string(i)).c_str());
+  }
   Shot("viewer_road_album_back.png");
 
   // Back to the picture (Ctrl+C on the page): its title and its screen return.
@@ -433,10 +453,13 @@ TEST_F(ViewerRoadTest, HomeFadesFromTheViewerToTheHomeScreen) {
   ASSERT_TRUE(Settle());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = c.bytes.empty() ? Picture(c.name, 0xF0F0F0) : Document(c.name, c.bytes);
+    const std::string path = c.bytes.empty() ? Picture(c.name, 0xFF00FF, 400, 300) : Document(c.name, c.bytes);
     DropAndSettle(path);
     ASSERT_EQ(g_modeFunction, ViewerModeFrame);
     const bool image = g_documentKind == kDocImage;
+    const uint32_t document = CentrePixel();  // the picture's or the lit square's colour
+    ASSERT_FALSE(Near(document, kBackground, 8)) << Hex(document);
+    ASSERT_GT(PixelsNear(document), 10000u);
     cUiContainer* panel = image ? g_imagePanel : g_modelPanel;
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->visible);
@@ -463,9 +486,8 @@ TEST_F(ViewerRoadTest, HomeFadesFromTheViewerToTheHomeScreen) {
     EXPECT_EQ(g_modeFunction, HomeModeFrame);
     ASSERT_NE(g_albumPage, nullptr);
     EXPECT_TRUE(g_albumPage->visible);
-    // The home screen is drawn, not the document: no picture colour and no lit square in the middle.
-    const uint32_t centre = CentrePixel();
-    EXPECT_FALSE(Near(centre, 0xF0F0F0, 8)) << Hex(centre);
+    // The home screen is drawn, not the document.
+    EXPECT_LT(PixelsNear(document), 100u);
     Shot(std::string("viewer_road_home_") + c.name + ".png");
   }
   EXPECT_EQ(Close(), 0);
