@@ -7,6 +7,7 @@
 #include <new>
 
 #include "app/documents.h"
+#include "app/event_pump.h"
 #include "app/helpers.h"
 #include "app/main_screen.h"
 #include "app/options.h"
@@ -24,10 +25,6 @@ int g_modelPanelSlots = 0;
 
 namespace {
 
-constexpr int kMenuBarId = 0x2000;
-constexpr int kImagePanelId = 0x2002;
-constexpr int kModelPanelId = 0x200c;
-constexpr int kMiniPanelId = 0x200f;
 constexpr int kPanelOrder = 1;
 constexpr int kPanelBackgroundId = 768;
 constexpr int kSlideShowButton = 769;

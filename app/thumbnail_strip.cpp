@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/document_globals.h"
+#include "app/event_pump.h"
 #include "app/helpers.h"
 #include "app/image_manager.h"
 #include "app/main_screen.h"
@@ -22,7 +23,6 @@ int g_stripWidth = 0;
 
 namespace {
 
-constexpr int kStripId = 0x2001;
 constexpr int kCellGap = 4;
 constexpr int kCellMargin = 8;
 constexpr D3DCOLOR kCellBackColour = 0xA0C0C0C0;

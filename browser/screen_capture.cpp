@@ -7,6 +7,7 @@
 
 #include "app/document_globals.h"
 #include "app/documents.h"
+#include "app/event_pump.h"
 #include "app/helpers.h"
 #include "app/image_viewer.h"
 #include "app/home_mode.h"
@@ -185,12 +186,6 @@ void DrawCurtainHalves(cTexture* capture, bool acrossMiddle, bool opening, int o
   g_graphics->device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
 }
 
-namespace {
-
-constexpr int kScreenId = 0x2004;
-
-}  // namespace
-
 bool MakeScreenContainer() {
   g_configContainer = new (std::nothrow) cUiContainer;
   g_configFont = new (std::nothrow) cFont;
@@ -227,7 +222,7 @@ void AddScreenCloseBar(cUiContainer* screen) {
 void ShowScreenContainer(cUiContainer* screen) {
   screen->SetRect(&g_clientRect);
   screen->messageQueue = g_messageQueue;
-  screen->Register(kScreenId, kOrderBack);
+  screen->Register(kConfigId, kOrderBack);
   screen->visible = true;
 }
 
