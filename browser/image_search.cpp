@@ -130,20 +130,6 @@ void ShowPreview(const char* path) {
   if (previous) g_textureManager->Release(previous);
 }
 
-void StyleEditMenu(cUiContainer* dialog) {
-  dialog->CreateEditMenu();
-  cUiMenu* menu = dialog->editMenu;
-  if (!menu) return;
-  menu->SetMargins(15, 15, 15, 15);
-  menu->SetDefaultPadding();
-  menu->outerLeft = 0;
-  menu->outerTop = 0;
-  menu->outerRight = 5;
-  menu->outerBottom = 5;
-  menu->highlightMargin = 8;
-  menu->UpdateRect();
-}
-
 // Fades from the screen the mode function draws to black (out) or from black to it (in).
 void FadeThroughBlack(bool out) {
   g_splashTarget = CaptureModeFrame("SplashScreen");

@@ -13,6 +13,7 @@
 #include "ui/button.h"
 #include "ui/container.h"
 #include "ui/input_box.h"
+#include "ui/menu.h"
 #include "ui/slider.h"
 
 namespace {
@@ -143,4 +144,19 @@ void SetOverlaySkin(cUiWindow* widget, const char* name) {
   const int previous = widget->SetOverlayTexture(handle);
   if (previous) g_textureManager->Release(previous);
   if (cTexture* t = g_textureManager->GetTexture(handle)) widget->overlayRect = RECT{0, 0, LONG(t->width), LONG(t->height)};
+}
+
+cUiMenu* StyleEditMenu(cUiContainer* dialog) {
+  dialog->CreateEditMenu();
+  cUiMenu* menu = dialog->editMenu;
+  if (!menu) return nullptr;
+  menu->SetMargins(15, 15, 15, 15);
+  menu->SetDefaultPadding();
+  menu->outerLeft = 0;
+  menu->outerTop = 0;
+  menu->outerRight = 5;
+  menu->outerBottom = 5;
+  menu->highlightMargin = 8;
+  menu->UpdateRect();
+  return menu;
 }
