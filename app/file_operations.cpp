@@ -16,6 +16,7 @@
 #include "app/document_globals.h"
 #include "app/documents.h"
 #include "app/file_paths.h"
+#include "app/handler_support.h"
 #include "app/helpers.h"
 #include "app/image_manager.h"
 #include "app/image_viewer.h"
@@ -90,13 +91,6 @@ OPENFILENAMEA MakeDialog(const char* filters, char* file, const char* title, DWO
   ofn.lpstrTitle = title;
   ofn.Flags = flags;
   return ofn;
-}
-
-void ShowFeedback(const char* text) {
-  if (!g_feedbackWindow) return;
-  g_feedbackWindow->SetText(text);
-  if (!g_feedbackWindow->IsVisible()) g_feedbackWindow->SetVisible(true);
-  g_feedbackTime = PlatformClock();
 }
 
 const sSaveFormat& SaveFormatOf(DWORD filterIndex) {

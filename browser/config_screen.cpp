@@ -19,6 +19,7 @@
 #include "app/screen_globals.h"
 #include "app/view_geometry.h"
 #include "app/viewer_frame.h"
+#include "browser/browser_cells.h"
 #include "browser/browser_frame.h"
 #include "browser/help_screen.h"
 #include "browser/screen_capture.h"
@@ -173,10 +174,7 @@ void CloseEditorSlide() {
   const LONG height = editor->rect.bottom - editor->rect.top;
   editor->Slide(POINT{editor->rect.left, LONG(g_clientRect.top) - height}, POINT{editor->rect.left, editor->rect.top},
                 true, 500);
-  for (cUiContainer* closing : g_closingDialogs) {
-    if (closing == editor) return;
-  }
-  g_closingDialogs.push_back(editor);
+  AddClosingDialog(editor);
 }
 
 }  // namespace

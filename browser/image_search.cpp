@@ -10,6 +10,7 @@
 #include "app/document_globals.h"
 #include "app/documents.h"
 #include "app/event_pump.h"
+#include "app/handler_support.h"
 #include "app/helpers.h"
 #include "app/home_mode.h"
 #include "app/image_manager.h"
@@ -67,13 +68,6 @@ bool CancelKeyDown() { return (GetAsyncKeyState(VK_F5) & 0x8000) != 0; }
 
 void Progress(int phase, unsigned done) {
   if (g_searchProgressHook) g_searchProgressHook(phase, done);
-}
-
-void ShowFeedback(const char* text) {
-  if (!g_feedbackWindow) return;
-  g_feedbackWindow->SetText(text);
-  if (!g_feedbackWindow->IsVisible()) g_feedbackWindow->SetVisible(true);
-  g_feedbackTime = PlatformClock();
 }
 
 // The progress box: its outline round the upper half of the client's middle, the text centred in it.

@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/screen_globals.h"
 #include "app/viewer_frame.h"
+#include "browser/browser_cells.h"
 #include "browser/browser_frame.h"
 #include "browser/config_screen.h"
 #include "browser/find.h"
@@ -93,10 +94,7 @@ void CloseSlide() {
   const LONG height = dialog->rect.bottom - dialog->rect.top;
   dialog->Slide(POINT{g_clientRect.right, LONG(g_clientRect.top) - height / 2}, POINT{dialog->rect.left, dialog->rect.top},
                 true, kToolSlideMs);
-  for (cUiContainer* closing : g_closingDialogs) {
-    if (closing == dialog) return;
-  }
-  g_closingDialogs.push_back(dialog);
+  AddClosingDialog(dialog);
 }
 
 void BuildColourDialog(const sColourDialog& kind) {
