@@ -22,6 +22,7 @@
 #include "app/view_geometry.h"
 #include "app/view_modes.h"
 #include "app/viewer_frame.h"
+#include "browser/browser_cells.h"
 #include "browser/pages.h"
 #include "engine/event_receiver.h"
 #include "engine/message_queue.h"
@@ -77,15 +78,6 @@ cUiContainer* ShownPage(int* id) {
   }
 }
 
-int ShownListSize() {
-  switch (g_browserPage) {
-    case 1: return g_albums ? int(g_albums->size()) : 0;
-    case 2: return g_favourites ? int(g_favourites->size()) : 0;
-    case 3: return g_imageHistory ? int(g_imageHistory->size()) : 0;
-    default: return 0;
-  }
-}
-
 int ItemsPerPage() { return g_itemsPerPage > 0 ? g_itemsPerPage : 1; }
 
 // The arrow keys move the page's selection; a move onto another page becomes a page key (0 when handled here).
@@ -99,7 +91,7 @@ int MoveBrowserSelection(int key) {
     case VK_UP: next -= g_libCols; break;
     default: next += g_libCols; break;
   }
-  if (!page || next < 0 || next >= ShownListSize()) return 0;
+  if (!page || next < 0 || next >= PageListCount(g_browserPage)) return 0;
   SetButtonChecked(false, page->FindButton(kBrowserCellId + g_selectedIndex % ItemsPerPage()));
   g_selectedIndex = next;
   if (next / ItemsPerPage() != g_pageIndex) return key == VK_LEFT || key == VK_UP ? VK_PRIOR : VK_NEXT;
