@@ -198,14 +198,8 @@ D3DCOLOR* StateColourSlot(int index) {
 }
 
 void BuildSystemConfig(sEvent* click) {
-  PauseViewer();
-  if (g_backdropCamera) g_backdropCamera->PushState();
-  SaveScreenTitle("系统配置");
-  g_splashTarget = CaptureModeFrame("OffScreen");
-  g_configOpen = true;
-  if (!g_splashTarget) FadeTowardBackground(click ? click->time : timeGetTime());
-  HideDocumentPanels();
-  SetBrowserVisible(false);
+  BeginScreenOpening("系统配置", &g_configOpen);
+  ClearForScreen(click);
 
   if (!MakeScreenContainer()) {
     AbandonScreenOpening(&g_configOpen);

@@ -69,15 +69,9 @@ void DrawHelpText() {
 }  // namespace
 
 void ShowHelp(sEvent* click) {
-  PauseViewer();
-  if (g_backdropCamera) g_backdropCamera->PushState();
-  SaveScreenTitle("帮助主题");
-  g_splashTarget = CaptureModeFrame("OffScreen");
-  g_helpOpen = true;
+  BeginScreenOpening("帮助主题", &g_helpOpen);
   CreateBackdrop();
-  if (!g_splashTarget) FadeTowardBackground(click ? click->time : timeGetTime());
-  HideDocumentPanels();
-  SetBrowserVisible(false);
+  ClearForScreen(click);
 
   if (!MakeScreenContainer()) {
     DestroyBackdrop();

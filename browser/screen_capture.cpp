@@ -186,6 +186,20 @@ void DrawCurtainHalves(cTexture* capture, bool acrossMiddle, bool opening, int o
   g_graphics->device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
 }
 
+void BeginScreenOpening(const char* title, bool* openFlag) {
+  PauseViewer();
+  if (g_backdropCamera) g_backdropCamera->PushState();
+  SaveScreenTitle(title);
+  g_splashTarget = CaptureModeFrame("OffScreen");
+  if (openFlag) *openFlag = true;
+}
+
+void ClearForScreen(sEvent* click) {
+  if (!g_splashTarget) FadeTowardBackground(click ? click->time : timeGetTime());
+  HideDocumentPanels();
+  SetBrowserVisible(false);
+}
+
 bool MakeScreenContainer() {
   g_configContainer = new (std::nothrow) cUiContainer;
   g_configFont = new (std::nothrow) cFont;

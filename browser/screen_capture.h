@@ -50,6 +50,15 @@ void FadeTowardBackground(DWORD start);
 // halves coming together from the edges, off pixels of each showing.
 void DrawCurtainHalves(cTexture* capture, bool acrossMiddle, bool opening, int off);
 
+struct sEvent;
+
+// The first opening steps of the configuration and help screens: the viewer paused, the backdrop camera's state
+// pushed, the window titled, the current view captured into g_splashTarget and the open flag set.
+void BeginScreenOpening(const char* title, bool* openFlag);
+// The next ones: without a capture the fade toward the background colour from the click's time (now without a
+// click); the document's panels and the browser hidden.
+void ClearForScreen(sEvent* click);
+
 // The screen itself, shared by the configuration and help screens: g_configContainer, registered as 0x2004,
 // and g_configFont, the 14-point 宋体.
 // Makes the container and the font; false, with neither left, when one of them could not be made.
