@@ -34,8 +34,7 @@ Widget* Adopt(cUiContainer* container, Widget* widget) {
 const char* SkinFile(const char* name) {
   static char path[520];
   if (!name) return nullptr;
-  std::snprintf(path, sizeof path, "%s", g_skinFolder);
-  return SkinPath(name, path);
+  return FillSkinPath(name, path);
 }
 
 cUiWindow* AddWindow(cUiContainer* container, int id, const RECT& place, const char* skin, const char* overlay,
