@@ -21,6 +21,7 @@
 #include "app/transitions.h"
 #include "app/view_modes.h"
 #include "app/welcome.h"
+#include "browser/browser_cells.h"
 #include "browser/browser_frame.h"
 #include "browser/help_screen.h"
 #include "browser/tool_dialogs.h"
@@ -130,9 +131,7 @@ void CloseWallpaperDialog() {
   const POINT start{dialog->rect.left, dialog->rect.top};
   const POINT end{g_clientRect.right, g_clientRect.bottom + (dialog->rect.bottom - dialog->rect.top) / 2};
   dialog->Slide(end, start, true, 800);
-  // A second click during the slide must not hand the dialog to its closer twice.
-  if (std::find(g_closingDialogs.begin(), g_closingDialogs.end(), dialog) == g_closingDialogs.end())
-    g_closingDialogs.push_back(dialog);
+  AddClosingDialog(dialog);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/browser_globals.h"
 #include "app/document_globals.h"
+#include "app/handler_support.h"
 #include "app/helpers.h"
 #include "app/home_mode.h"
 #include "app/image_cube.h"
@@ -109,12 +110,6 @@ void FolderOf(const char* path, char* folder) {
   folder[name ? size_t(name - folder) : 0] = '\0';
 }
 
-template <typename Widget>
-Widget* FindWidget(cUiContainer* container, int id, int type) {
-  if (!container) return nullptr;
-  cUiWindow* widget = container->FindAnyChild(id);
-  return widget && widget->type == type ? static_cast<Widget*>(widget) : nullptr;
-}
 cUiButton* FindButton(cUiContainer* container, int id) {
   return FindWidget<cUiButton>(container, id, kUiTypeButton);
 }
@@ -136,13 +131,6 @@ void SetToolsItemsEnabled(bool enabled) {
     else
       item->flags &= ~unsigned(kUiMenuItemEnabled);
   }
-}
-
-void ShowFeedback(const char* text) {
-  if (!g_feedbackWindow) return;
-  g_feedbackWindow->SetText(text);
-  if (!g_feedbackWindow->IsVisible()) g_feedbackWindow->SetVisible(true);
-  g_feedbackTime = PlatformClock();
 }
 
 // A failed open leaves no document and disarms the zoom its caller armed, so that the next open does not

@@ -14,6 +14,14 @@ constexpr int kCommandCount = 20;       // index: container id - 0x2000
 constexpr int kViewerActionCount = 18;  // index: control id - 769
 constexpr int kTransitionCount = 17;    // index: effect number - 1
 constexpr int kFirstContainerId = 0x2000;
+// Message ids of the widget containers the window procedure and their builders both name.
+constexpr int kMenuBarId = 0x2000;
+constexpr int kStripId = 0x2001;
+constexpr int kImagePanelId = 0x2002;
+constexpr int kConfigId = 0x2004;
+constexpr int kBrowserBarId = 0x2009;
+constexpr int kModelPanelId = 0x200c;
+constexpr int kMiniPanelId = 0x200f;
 constexpr int kFirstViewerControl = 769;
 constexpr int kFileListId = 0x700;
 

@@ -16,6 +16,7 @@
 #include "app/document_globals.h"
 #include "app/documents.h"
 #include "app/file_paths.h"
+#include "app/handler_support.h"
 #include "app/helpers.h"
 #include "app/image_manager.h"
 #include "app/image_viewer.h"
@@ -90,13 +91,6 @@ OPENFILENAMEA MakeDialog(const char* filters, char* file, const char* title, DWO
   ofn.lpstrTitle = title;
   ofn.Flags = flags;
   return ofn;
-}
-
-void ShowFeedback(const char* text) {
-  if (!g_feedbackWindow) return;
-  g_feedbackWindow->SetText(text);
-  if (!g_feedbackWindow->IsVisible()) g_feedbackWindow->SetVisible(true);
-  g_feedbackTime = PlatformClock();
 }
 
 const sSaveFormat& SaveFormatOf(DWORD filterIndex) {
@@ -438,8 +432,7 @@ void BuildWallpaperDialog() {
 
   if (cUiWindow* back = new (std::nothrow) cUiWindow) {
     const RECT r{0, 0, 260, 160};
-    std::snprintf(skin, sizeof skin, "%s", g_skinFolder);
-    if (back->Create(g_graphics, nullptr, &r, SkinPath("panel1.png", skin), nullptr, true, false)) {
+    if (back->Create(g_graphics, nullptr, &r, FillSkinPath("panel1.png", skin), nullptr, true, false)) {
       back->id = 512;
       back->color1 = 0xC0FFFFFF;
       back->SetMargins(8, 8, 8, 8);
@@ -450,8 +443,7 @@ void BuildWallpaperDialog() {
   }
   if (cUiWindow* title = new (std::nothrow) cUiWindow) {
     const RECT r{5, 45, 255, 46};
-    std::snprintf(skin, sizeof skin, "%s", g_skinFolder);
-    if (title->Create(g_graphics, g_font18, &r, SkinPath("dot1.png", skin), nullptr, false, false)) {
+    if (title->Create(g_graphics, g_font18, &r, FillSkinPath("dot1.png", skin), nullptr, false, false)) {
       title->id = 515;
       const RECT textPlace{30, 10, 230, 40};
       title->SetTextRect(&textPlace);
@@ -468,8 +460,7 @@ void BuildWallpaperDialog() {
   AddWidget(dialog, MakeChoice(802, 165, "[拉伸]"));
   if (cUiButton* close = CreateUiButton(519)) {
     const RECT r{100, 120, 160, 144};
-    std::snprintf(skin, sizeof skin, "%s", g_skinFolder);
-    if (close->Create(g_graphics, g_font12, &r, SkinPath("button1.png", skin), nullptr, true, false)) {
+    if (close->Create(g_graphics, g_font12, &r, FillSkinPath("button1.png", skin), nullptr, true, false)) {
       close->eventMask = kUiEventClicked;
       close->SetMargins(8, 8, 8, 8);
       close->textFormat = DT_CENTER | DT_VCENTER;

@@ -93,6 +93,11 @@ char* SkinPath(const char* name, char* path) {
   return path;
 }
 
+char* FillSkinPath(const char* name, char* path) {
+  std::snprintf(path, kPathSize, "%s", g_skinFolder);
+  return SkinPath(name, path);
+}
+
 bool ProgramFilePath(const char* name, char* path) {
   path[0] = '\0';
   if (!name) return false;

@@ -26,6 +26,8 @@ int RandomInRange(int low, int high);
 // Cuts path (520 bytes, beginning with g_skinFolder) back to the skin folder and appends name when the result
 // stays within 519 bytes; otherwise path keeps the folder alone. Returns path.
 char* SkinPath(const char* name, char* path);
+// The skin folder's file of the name into path (520 bytes): g_skinFolder copied in, then SkinPath. Returns path.
+char* FillSkinPath(const char* name, char* path);
 // The program's folder followed by name, into path (520 bytes); false, with path empty, when it would not fit.
 bool ProgramFilePath(const char* name, char* path);
 // Writes text to path whole or not at all: through a file beside it that replaces path only once complete.

@@ -21,6 +21,7 @@
 #include "app/view_geometry.h"
 #include "app/window_proc.h"
 #include "browser/album_scan.h"
+#include "browser/browser_cells.h"
 #include "browser/browser_frame.h"
 #include "browser/page_turning.h"
 #include "browser/pages.h"
@@ -57,16 +58,6 @@ int Rows() { return g_libRows < 1 ? 1 : g_libRows > kCubeMaxColumns ? kCubeMaxCo
 int ItemsPerPage() {
   const int cells = Columns() * Rows();
   return g_itemsPerPage > 0 && g_itemsPerPage <= cells ? g_itemsPerPage : cells;
-}
-
-// The entries of the list the shown library page holds.
-int ListCount() {
-  switch (g_browserPage) {
-    case 1: return g_albums ? int(g_albums->size()) : 0;
-    case 2: return g_favourites ? int(g_favourites->size()) : 0;
-    case 3: return g_imageHistory ? int(g_imageHistory->size()) : 0;
-    default: return 0;
-  }
 }
 
 // The recent page shows the history newest first: display index d is entry count - 1 - d.
@@ -470,7 +461,7 @@ bool DrawImageCube(bool render) {
   // A device loss takes the render targets with it; a pointer to one that went is dropped.
   if (g_cubeFrameTarget) TransitionTargetAlive(&g_cubeFrameTarget, kFrameTarget);
   if (g_splashTarget) TransitionTargetAlive(&g_splashTarget, kSplashTarget);
-  DrawCubeFaces(ListCount());
+  DrawCubeFaces(PageListCount(g_browserPage));
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);
   g_graphics->SetTransform2D(identity);
@@ -583,7 +574,7 @@ void LoadCubeFace(sCubeFace* record) {
   if (slot && g_textureManager) g_textureManager->Release(slot);
   slot = 0;
   const int entry = record->page * ipp + record->loaded;
-  if (entry >= 0 && entry < ListCount()) {
+  if (entry >= 0 && entry < PageListCount(g_browserPage)) {
     if (g_browserPage == 1) {
       sAlbum& album = (*g_albums)[size_t(entry)];
       if (album.imageCount == 0) {
@@ -647,7 +638,7 @@ bool PickCubeThumbnail(int x, int y, sCubeFace* record, bool click) {
   const int face = record->face & 3;
   const sMatrix& view = g_cubeCamera->UpdateViewMatrix();
   if (!HitQuad(BuildPickRay(g_currentClientRect, x, y, view, nullptr), g_cubePanels[face])) return false;
-  const int cols = Columns(), rows = Rows(), ipp = ItemsPerPage(), count = ListCount();
+  const int cols = Columns(), rows = Rows(), ipp = ItemsPerPage(), count = PageListCount(g_browserPage);
   int e = record->page * ipp;
   for (int r = 0; r < rows; ++r) {
     const sMatrix world = RowTranslation(r);

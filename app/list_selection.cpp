@@ -6,6 +6,7 @@
 
 #include "app/document_globals.h"
 #include "app/documents.h"
+#include "app/handler_support.h"
 #include "app/helpers.h"
 #include "app/image_manager.h"
 #include "app/list_files.h"
@@ -70,13 +71,6 @@ void FollowCurrentEntry(cImageManager* images) {
     g_imageWidth = g_imageHeight = 1;
   }
   SetupImageCamera();
-}
-
-void ShowFeedback(const char* text) {
-  if (!g_feedbackWindow) return;
-  g_feedbackWindow->SetText(text);
-  if (!g_feedbackWindow->IsVisible()) g_feedbackWindow->SetVisible(true);
-  g_feedbackTime = clock();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "app/documents.h"
+#include "app/event_pump.h"
 #include "app/helpers.h"
 #include "app/main_screen.h"
 #include "app/options.h"
@@ -24,10 +25,6 @@ int g_modelPanelSlots = 0;
 
 namespace {
 
-constexpr int kMenuBarId = 0x2000;
-constexpr int kImagePanelId = 0x2002;
-constexpr int kModelPanelId = 0x200c;
-constexpr int kMiniPanelId = 0x200f;
 constexpr int kPanelOrder = 1;
 constexpr int kPanelBackgroundId = 768;
 constexpr int kSlideShowButton = 769;
@@ -41,17 +38,11 @@ constexpr D3DCOLOR kPanelColour = 0x80E0E0E0;
 constexpr D3DCOLOR kMiniPanelColour = 0xC0E0E0E0;
 constexpr unsigned kDefaultHover = 0xFFFF9900;
 
-// A file of the skin folder, in the caller's buffer of 520 bytes.
-const char* Skin(const char* name, char* path) {
-  std::snprintf(path, 520, "%s", g_skinFolder);
-  return SkinPath(name, path);
-}
-
 // The tooltip every control with one gets: enabled only when tooltips are on at build time.
 void GiveTooltip(cUiWindow* widget, const char* text) {
   char path[520];
   widget->tooltipsEnabled = g_showTooltips;
-  widget->SetTooltipSkin(Skin("tooltip.png", path));
+  widget->SetTooltipSkin(FillSkinPath("tooltip.png", path));
   widget->SetTooltipText(text);
   widget->tooltipFont = g_font12;
 }
@@ -80,7 +71,7 @@ bool AddPanelBackground(cUiContainer* panel, const char* skinName, const RECT* p
   cUiWindow* background = CreateUiWidget(kUiTypeWindow, kPanelBackgroundId);
   if (!background) return false;
   char path[520];
-  if (!background->Create(g_graphics, nullptr, place, Skin(skinName, path), nullptr, ninePatch, false)) {
+  if (!background->Create(g_graphics, nullptr, place, FillSkinPath(skinName, path), nullptr, ninePatch, false)) {
     delete background;
     return false;
   }
@@ -94,7 +85,7 @@ cUiButton* AddPanelButton(cUiContainer* panel, cUiButton* button, const RECT& pl
                           int eventMask) {
   if (!button) return nullptr;
   char path[520];
-  if (!button->Create(g_graphics, nullptr, &place, Skin(skinName, path), nullptr, false, false)) {
+  if (!button->Create(g_graphics, nullptr, &place, FillSkinPath(skinName, path), nullptr, false, false)) {
     delete button;
     return nullptr;
   }
@@ -106,7 +97,7 @@ cUiButton* AddPanelButton(cUiContainer* panel, cUiButton* button, const RECT& pl
 void TakeSlideShowSkins(cUiButton* button) {
   g_playSkin = button->skin;
   char path[520];
-  g_stopSkin = g_textureManager ? g_textureManager->LoadTexture(g_graphics, Skin("stop.png", path), kSkinFormat,
+  g_stopSkin = g_textureManager ? g_textureManager->LoadTexture(g_graphics, FillSkinPath("stop.png", path), kSkinFormat,
                                                                  false)
                                 : 0;
 }
@@ -290,7 +281,7 @@ cUiMenu* CreateApplicationMenu(int id) {
   cUiMenu* menu = CreateUiMenu(id);
   if (!menu) return nullptr;
   char path[520];
-  if (!menu->Create(g_graphics, g_font12, nullptr, Skin("menu-panel.png", path), nullptr, true, false)) {
+  if (!menu->Create(g_graphics, g_font12, nullptr, FillSkinPath("menu-panel.png", path), nullptr, true, false)) {
     delete menu;
     return nullptr;
   }
@@ -298,8 +289,8 @@ cUiMenu* CreateApplicationMenu(int id) {
   menu->SetDefaultPadding();
   menu->SetDefaultMargins();
   menu->highlightMargin = 8;
-  menu->SetSeparatorSkin(Skin("dot.png", path));
-  menu->SetHighlightSkin(Skin("menu-highlight.png", path));
+  menu->SetSeparatorSkin(FillSkinPath("dot.png", path));
+  menu->SetHighlightSkin(FillSkinPath("menu-highlight.png", path));
   menu->SetVisible(false);
   return menu;
 }

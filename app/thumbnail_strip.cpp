@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/document_globals.h"
+#include "app/event_pump.h"
 #include "app/helpers.h"
 #include "app/image_manager.h"
 #include "app/main_screen.h"
@@ -22,17 +23,11 @@ int g_stripWidth = 0;
 
 namespace {
 
-constexpr int kStripId = 0x2001;
 constexpr int kCellGap = 4;
 constexpr int kCellMargin = 8;
 constexpr D3DCOLOR kCellBackColour = 0xA0C0C0C0;
 // Normal, hover, pressed, disabled, default.
 constexpr D3DCOLOR kThumbnailColours[5] = {0xA0FFFFFF, 0xE0FFCC00, 0xE0990066, 0xA0CCCCCC, 0x80FFFFCC};
-
-void CopySkinPath(const char* name, char (&path)[520]) {
-  std::snprintf(path, sizeof path, "%s", g_skinFolder);
-  SkinPath(name, path);
-}
 
 cUiWindow* FindWidget(int id) {
   cUiWindow* widget = g_stripContainer->FindChild(id);
@@ -47,7 +42,7 @@ cUiWindow* PlaceBackground(int cell, const RECT& rect) {
     return found;
   }
   char skin[520];
-  CopySkinPath("back.png", skin);
+  FillSkinPath("back.png", skin);
   auto* window = new cUiWindow;
   window->id = id;
   if (!window->Create(g_graphics, nullptr, &rect, skin, nullptr, true, false)) {
@@ -76,7 +71,7 @@ cUiButton* PlaceButton(int cell, const RECT& rect, int handle) {
     return button;
   }
   char skin[520];
-  CopySkinPath("border.png", skin);
+  FillSkinPath("border.png", skin);
   cUiButton* button = CreateUiButton(id);
   if (!button) return nullptr;
   if (!button->Create(g_graphics, nullptr, &rect, skin, nullptr, true, true)) {

@@ -32,11 +32,6 @@ constexpr int kToolsMenuId = 1280;
 constexpr int kViewModeItem = 1286;
 constexpr int kFileListBox = 0x700;
 
-const char* Skin(const char* name, char* path) {
-  std::snprintf(path, 520, "%s", g_skinFolder);
-  return SkinPath(name, path);
-}
-
 cUiMenu* ToolsMenu() {
   if (!g_menuContainer) return nullptr;
   cUiWindow* menu = g_menuContainer->FindAnyChild(kToolsMenuId);
@@ -73,7 +68,7 @@ cUiScrollBar* MakeViewerScrollBar(int id, bool vertical, int margin, const char*
   bar->LayoutArrows();
   bar->scrollCallback = PlaceViewerScrollBars;
   char path[520];
-  bar->SetThumbSkin(Skin(thumb, path));
+  bar->SetThumbSkin(FillSkinPath(thumb, path));
   bar->SetPartColors(0x60E0E0E0);
   bar->SetVisible(false);
   return bar;

@@ -113,8 +113,7 @@ void ShowWelcomeScreen() {
   ReleaseWelcome();
   g_welcomeWindow = new cUiWindow;
   char skin[520];
-  std::snprintf(skin, sizeof skin, "%s", g_skinFolder);
-  g_welcomeWindow->Create(g_graphics, nullptr, nullptr, SkinPath("welcome.png", skin), nullptr, false, false);
+  g_welcomeWindow->Create(g_graphics, nullptr, nullptr, FillSkinPath("welcome.png", skin), nullptr, false, false);
 
   if (!g_graphics || !g_graphics->device || !(g_graphics->caps.FVFCaps & D3DFVFCAPS_PSIZE)) return;
   g_welcomeParticles = new cParticleSystem;

@@ -9,6 +9,7 @@
 #include "app/browser_globals.h"
 #include "app/document_globals.h"
 #include "app/documents.h"
+#include "app/event_pump.h"
 #include "app/main_loop.h"
 #include "app/helpers.h"
 #include "app/home_mode.h"
@@ -21,6 +22,7 @@
 #include "app/view_geometry.h"
 #include "app/view_modes.h"
 #include "app/viewer_frame.h"
+#include "browser/browser_cells.h"
 #include "browser/pages.h"
 #include "engine/event_receiver.h"
 #include "engine/message_queue.h"
@@ -39,12 +41,6 @@ int g_dragY = 0;
 
 namespace {
 
-constexpr int kMenuId = 0x2000;
-constexpr int kImagePanelId = 0x2002;
-constexpr int kConfigId = 0x2004;
-constexpr int kBrowserBarId = 0x2009;
-constexpr int kModelPanelId = 0x200c;
-constexpr int kMiniPanelId = 0x200f;
 constexpr int kToolsMenu = 1280;
 constexpr int kResetItem = 1282;
 constexpr int kViewModeItem = 1286;
@@ -59,7 +55,7 @@ void Post(int id, int control, int kind, int param1 = 0, DWORD time = 0) {
 
 void PostClick(int id, int control) { Post(id, control, kUiEventClicked); }
 void PostPress(int id, int control) { Post(id, control, kUiEventPressed); }
-void PostMenuChoice(int item, int param1) { Post(kMenuId, item, kUiEventSelected, param1); }
+void PostMenuChoice(int item, int param1) { Post(kMenuBarId, item, kUiEventSelected, param1); }
 
 bool IsEnabledButton(cUiContainer* container, int id) {
   cUiButton* button = container ? container->FindButton(id) : nullptr;
@@ -82,15 +78,6 @@ cUiContainer* ShownPage(int* id) {
   }
 }
 
-int ShownListSize() {
-  switch (g_browserPage) {
-    case 1: return g_albums ? int(g_albums->size()) : 0;
-    case 2: return g_favourites ? int(g_favourites->size()) : 0;
-    case 3: return g_imageHistory ? int(g_imageHistory->size()) : 0;
-    default: return 0;
-  }
-}
-
 int ItemsPerPage() { return g_itemsPerPage > 0 ? g_itemsPerPage : 1; }
 
 // The arrow keys move the page's selection; a move onto another page becomes a page key (0 when handled here).
@@ -104,7 +91,7 @@ int MoveBrowserSelection(int key) {
     case VK_UP: next -= g_libCols; break;
     default: next += g_libCols; break;
   }
-  if (!page || next < 0 || next >= ShownListSize()) return 0;
+  if (!page || next < 0 || next >= PageListCount(g_browserPage)) return 0;
   SetButtonChecked(false, page->FindButton(kBrowserCellId + g_selectedIndex % ItemsPerPage()));
   g_selectedIndex = next;
   if (next / ItemsPerPage() != g_pageIndex) return key == VK_LEFT || key == VK_UP ? VK_PRIOR : VK_NEXT;
@@ -515,11 +502,11 @@ bool OnCtrlKey(int key) {
   }
   const DWORD now = timeGetTime();
   switch (key) {
-    case 'O': Post(kMenuId, 1, kUiEventClicked, 0, now); return true;
-    case 'L': Post(kMenuId, 2, kUiEventClicked, 0, now); return true;
-    case 'T': Post(kMenuId, 3, kUiEventClicked, 0, now); return true;
-    case 'H': Post(kMenuId, 4, kUiEventClicked, 0, now); return true;
-    case 'X': Post(kMenuId, kToolsMenu, kUiEventSelected, kSystemConfigItem, now); return true;
+    case 'O': Post(kMenuBarId, 1, kUiEventClicked, 0, now); return true;
+    case 'L': Post(kMenuBarId, 2, kUiEventClicked, 0, now); return true;
+    case 'T': Post(kMenuBarId, 3, kUiEventClicked, 0, now); return true;
+    case 'H': Post(kMenuBarId, 4, kUiEventClicked, 0, now); return true;
+    case 'X': Post(kMenuBarId, kToolsMenu, kUiEventSelected, kSystemConfigItem, now); return true;
     default: return false;
   }
 }

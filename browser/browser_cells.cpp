@@ -6,6 +6,7 @@
 
 #include "app/browser_globals.h"
 #include "app/documents.h"
+#include "app/handler_support.h"
 #include "app/helpers.h"
 #include "app/main_screen.h"
 #include "app/options.h"
@@ -176,6 +177,10 @@ void SlideDialogAway(cUiContainer* dialog) {
   const POINT start{dialog->homeRect.left, dialog->homeRect.top};
   const POINT end{dialog->homeRect.left, g_clientRect.top - (dialog->homeRect.bottom - dialog->homeRect.top)};
   dialog->Slide(end, start, true, kDialogSlideMs);
+  AddClosingDialog(dialog);
+}
+
+void AddClosingDialog(cUiContainer* dialog) {
   if (std::find(g_closingDialogs.begin(), g_closingDialogs.end(), dialog) == g_closingDialogs.end()) {
     g_closingDialogs.push_back(dialog);
   }
@@ -211,15 +216,8 @@ cUiWindow* AddPlainWindow(cUiContainer* dialog, int id, const RECT& place, const
   return window;
 }
 
-void ShowFeedbackText(const char* text) {
-  if (!g_feedbackWindow) return;
-  g_feedbackWindow->SetText(text);
-  if (!g_feedbackWindow->IsVisible()) g_feedbackWindow->SetVisible(true);
-  g_feedbackTime = PlatformClock();
-}
-
 bool FitsInputBox(const char* path) {
   if (path && std::strlen(path) <= size_t(kMaxInputText)) return true;
-  ShowFeedbackText("抱歉，所选路径太长，无法使用！^_^");
+  ShowFeedback("抱歉，所选路径太长，无法使用！^_^");
   return false;
 }

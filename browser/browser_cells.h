@@ -65,6 +65,9 @@ void DisableBehindDialog(cUiContainer* page);
 // The closing: the dialog slides up out of the client area and goes on g_closingDialogs; the containers behind
 // it are enabled and the shield goes.
 void SlideDialogAway(cUiContainer* dialog);
+// Puts the dialog on g_closingDialogs unless it is there already (a second click during its closing slide must
+// not hand it to its closer twice).
+void AddClosingDialog(cUiContainer* dialog);
 void EnableBehindDialog(cUiContainer* page);
 void LowerModalShield();
 // Deletes a dialog that may still be sliding: taken off g_closingDialogs first, so that no one meets it freed.
@@ -78,8 +81,6 @@ cUiWindow* AddPlainWindow(cUiContainer* dialog, int id, const RECT& place, const
 // The first supported image of the album's folder, "" when it cannot be listed or holds none.
 std::string FirstAlbumImage(const sAlbum& album);
 
-// The feedback window shows the text (made visible) and its fade starts now.
-void ShowFeedbackText(const char* text);
 // Whether a path chosen in a picker fits an input box whole; when it does not, the person is told and the
 // field is left as it was, for a cut path would name another file or folder.
 bool FitsInputBox(const char* path);

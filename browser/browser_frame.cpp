@@ -9,6 +9,7 @@
 #include "app/browser_globals.h"
 #include "app/document_globals.h"
 #include "app/documents.h"
+#include "app/handler_support.h"
 #include "app/helpers.h"
 #include "app/list_files.h"
 #include "app/main_screen.h"
@@ -237,7 +238,7 @@ void OpenChosenModel(int id) {
     g_zoomKind = 0;
     g_zoomPhase = 0;
   } else {
-    ShowFeedbackText("打开模型文件出错，资源不存在或格式不支持！^_^");
+    ShowFeedback("打开模型文件出错，资源不存在或格式不支持！^_^");
   }
   if (combo->dropList) combo->dropList->selectedIndex = -1;
   combo->SetText("3D模型");

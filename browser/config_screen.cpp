@@ -19,6 +19,7 @@
 #include "app/screen_globals.h"
 #include "app/view_geometry.h"
 #include "app/viewer_frame.h"
+#include "browser/browser_cells.h"
 #include "browser/browser_frame.h"
 #include "browser/help_screen.h"
 #include "browser/screen_capture.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-constexpr int kConfigId = 0x2004;
 constexpr int kEditorId = 0x200E;
 constexpr float kDegToRad = 0.0174532925f;
 constexpr sButtonColours kScreenButtonColours{0xFFFFFFFF, 0xFFFFFF99, 0xFF909090, 0xFFE0E0E0, 0x80FFFFCC};
@@ -162,56 +162,10 @@ void DrawTexts() {
   }
 }
 
-// Deletes the screen's container (hidden first) and font.
-void DeleteScreen() {
-  if (g_configContainer) {
-    g_configContainer->visible = false;
-    delete g_configContainer;
-    g_configContainer = nullptr;
-  }
-  delete g_configFont;
-  g_configFont = nullptr;
-}
-
-// Hands back to the document or the library browser once the screen is gone.
-void ReturnFromScreen() {
-  SetBrowserVisible(true);
-  if (!g_libraryOpen) {
-    RestoreDocumentPanels();
-    ResumeViewer();
-    g_modeFunction = ViewerModeFrame;
-  } else {
-    SetParticlePointStates();
-    g_modeFunction = HomeModeFrame;
-  }
-}
-
 // The end of the closing curtain: everything the opening made goes.
 void TearDownConfig() {
-  if (g_backdropCamera) g_backdropCamera->PopState();
-  if (!g_libraryOpen) {
-    SetProjection(g_documentSize);
-    SetPanSpeed();
-  } else if (g_graphics) {
-    g_graphics->SetPerspective(float(M_PI) / 4, float(g_clientWidth) / float(g_clientHeight), 1.0f,
-                               100.0f * g_cubeBaseDistance);
-  }
-  FreeBackdrop(g_skyDome);
-  g_skyDome = nullptr;
-  DeleteCapture(g_splashTarget);
-  g_zoomRunning = false;
-  DeleteScreen();
-  g_configOpen = false;
-  g_splashTarget = nullptr;
-  ReturnFromScreen();
-}
-
-void StartCurtain(int kind, long duration) {
-  g_zoomRunning = true;
-  g_zoomKind = kind;
-  g_zoomPhase = 1;
-  g_zoomDuration = duration;
-  g_zoomStart = PlatformClock();
+  if (!g_libraryOpen) SetPanSpeed();
+  TearDownScreen(&g_configOpen);
 }
 
 void CloseEditorSlide() {
@@ -220,10 +174,7 @@ void CloseEditorSlide() {
   const LONG height = editor->rect.bottom - editor->rect.top;
   editor->Slide(POINT{editor->rect.left, LONG(g_clientRect.top) - height}, POINT{editor->rect.left, editor->rect.top},
                 true, 500);
-  for (cUiContainer* closing : g_closingDialogs) {
-    if (closing == editor) return;
-  }
-  g_closingDialogs.push_back(editor);
+  AddClosingDialog(editor);
 }
 
 }  // namespace
@@ -247,23 +198,10 @@ D3DCOLOR* StateColourSlot(int index) {
 }
 
 void BuildSystemConfig(sEvent* click) {
-  PauseViewer();
-  if (g_backdropCamera) g_backdropCamera->PushState();
-  SaveScreenTitle("系统配置");
-  g_splashTarget = CaptureModeFrame("OffScreen");
-  g_configOpen = true;
-  if (!g_splashTarget) FadeTowardBackground(click ? click->time : timeGetTime());
-  HideDocumentPanels();
-  SetBrowserVisible(false);
+  BeginScreenOpening("系统配置", &g_configOpen);
+  ClearForScreen(click);
 
-  g_configContainer = new (std::nothrow) cUiContainer;
-  g_configFont = new (std::nothrow) cFont;
-  if (g_configFont && !g_configFont->Create("宋体", 14, false)) {
-    delete g_configFont;
-    g_configFont = nullptr;
-  }
-  if (!g_configContainer || !g_configFont) {
-    DeleteScreen();
+  if (!MakeScreenContainer()) {
     AbandonScreenOpening(&g_configOpen);
     return;
   }
@@ -297,17 +235,10 @@ void BuildSystemConfig(sEvent* click) {
   }
   AddButton(screen, 1087, RECT{X + 196, Y + 34, X + 260, Y + 56}, "button.png", 8, g_font12, "编辑",
             sButtonColours{0xFFFFFFFF, 0xFFFFFF99, 0xFF909090, 0xFFC0C0C0, 0x80FFFFCC});
-  if (cUiWindow* rule = AddWindow(screen, 525, RECT{2, H - 60, W - 2, H - 59}, "dotline.png", nullptr, false, nullptr)) {
-    rule->tile = true;
-    rule->SetColor(0x80909090, true);
-  }
-  AddButton(screen, 519, RECT{W - 200, H - 50, W - 136, H - 26}, "button1.png", 12, g_font12, "关闭", kScreenButtonColours);
+  AddScreenCloseBar(screen);
   AddButton(screen, 523, RECT{W - 284, H - 50, W - 220, H - 26}, "button1.png", 8, g_font12, "默认", kScreenButtonColours);
   AddButton(screen, 522, RECT{W - 368, H - 50, W - 304, H - 26}, "button1.png", 8, g_font12, "应用", kScreenButtonColours);
-  screen->SetRect(&g_clientRect);
-  screen->messageQueue = g_messageQueue;
-  screen->Register(kConfigId, kOrderBack);
-  screen->visible = true;
+  ShowScreenContainer(screen);
   CreateBackdrop();
   g_modeFunction = ConfigModeFrame;
   if (g_splashTarget) StartCurtain(3, CurtainDuration());
@@ -323,43 +254,13 @@ void DrawSystemConfig() {
     if (g_graphics->device) g_graphics->device->SetTransform(D3DTS_VIEW, reinterpret_cast<const D3DMATRIX*>(&view));
     g_skyDome->Draw();
   }
-  D3DXMATRIX scale;
-  const float width = float(g_currentClientRect.right - g_currentClientRect.left);
-  const float height = float(g_currentClientRect.bottom - g_currentClientRect.top);
-  D3DXMatrixScaling(&scale, width > 0 ? float(g_graphics->presentParams.BackBufferWidth) / width : 1.0f,
-                    height > 0 ? float(g_graphics->presentParams.BackBufferHeight) / height : 1.0f, 1.0f);
-  if (g_graphics->sprite) g_graphics->sprite->SetTransform(&scale);
-  g_graphics->SetTransform2D(scale);
-  g_graphics->BeginSprite();
-  DrawTexts();
-  g_graphics->EndSprite();
-  if (g_configContainer->visible) {
-    g_configContainer->UpdateSlide();
-    g_configContainer->DrawChildren();
-    g_configContainer->DrawPopups();
-    g_configContainer->DrawTooltips();
-  }
+  DrawScreenWidgets(DrawTexts);
   if (g_overlayShown) {
     FadeInOverlay();
     if (g_overlayContainer) g_overlayContainer->Render();
   }
   if (g_colourEditor) g_colourEditor->Render();
-  if (g_zoomRunning) {
-    const long elapsed = now - g_zoomStart;
-    const int half = g_clientHeight / 2;
-    const int off = g_zoomDuration > 0 ? int(float(elapsed) / float(g_zoomDuration) * float(half)) : half;
-    if (g_zoomKind == 3) {
-      if (elapsed < g_zoomDuration) DrawCurtainHalves(g_splashTarget, true, true, off);
-      else g_zoomRunning = false;
-    } else if (g_zoomKind == 4) {
-      if (elapsed < g_zoomDuration) {
-        DrawCurtainHalves(g_splashTarget, true, false, off);
-      } else {
-        DrawCurtainHalves(g_splashTarget, true, true, 0);
-        TearDownConfig();
-      }
-    }
-  }
+  if (DrawScreenCurtain(now, true, 3, 4)) TearDownConfig();
   g_graphics->EndFrame();
 }
 
@@ -439,7 +340,7 @@ void OnSystemConfigClick(sEvent* event) {
           g_helpOpen = false;
           DestroyBackdrop();
         }
-        DeleteScreen();
+        DeleteScreenContainer();
         if (g_backdropCamera) g_backdropCamera->PopState();
         ReturnFromScreen();
         if (!g_libraryOpen) SetProjection(g_documentSize);

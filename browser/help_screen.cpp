@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kConfigId = 0x2004;
 constexpr long kCurtainMs = 1200;
 constexpr float kDegToRad = 0.0174532925f;
 constexpr D3DCOLOR kHeading = 0xFFC00000;
@@ -67,83 +66,23 @@ void DrawHelpText() {
   }
 }
 
-// The end of the closing curtain.
-void TearDownHelp() {
-  if (g_backdropCamera) g_backdropCamera->PopState();
-  DeleteCapture(g_splashTarget);
-  if (g_configContainer) g_configContainer->visible = false;
-  g_splashTarget = nullptr;
-  g_helpOpen = false;
-  g_zoomRunning = false;
-  delete g_configFont;
-  g_configFont = nullptr;
-  delete g_configContainer;
-  g_configContainer = nullptr;
-  SetBrowserVisible(true);
-  if (!g_libraryOpen) {
-    RestoreDocumentPanels();
-    ResumeViewer();
-    g_modeFunction = ViewerModeFrame;
-  } else {
-    if (g_graphics) {
-      g_graphics->SetPerspective(float(M_PI) / 4, float(g_clientWidth) / float(g_clientHeight), 1.0f,
-                                 100.0f * g_cubeBaseDistance);
-    }
-    SetParticlePointStates();
-    g_modeFunction = HomeModeFrame;
-  }
-}
-
 }  // namespace
 
 void ShowHelp(sEvent* click) {
-  PauseViewer();
-  if (g_backdropCamera) g_backdropCamera->PushState();
-  SaveScreenTitle("帮助主题");
-  g_splashTarget = CaptureModeFrame("OffScreen");
-  g_helpOpen = true;
+  BeginScreenOpening("帮助主题", &g_helpOpen);
   CreateBackdrop();
-  if (!g_splashTarget) FadeTowardBackground(click ? click->time : timeGetTime());
-  HideDocumentPanels();
-  SetBrowserVisible(false);
+  ClearForScreen(click);
 
-  g_configContainer = new (std::nothrow) cUiContainer;
-  g_configFont = new (std::nothrow) cFont;
-  if (g_configFont && !g_configFont->Create("宋体", 14, false)) {
-    delete g_configFont;
-    g_configFont = nullptr;
-  }
-  if (!g_configContainer || !g_configFont) {
-    delete g_configFont;
-    g_configFont = nullptr;
-    if (g_configContainer) g_configContainer->visible = false;
-    delete g_configContainer;
-    g_configContainer = nullptr;
+  if (!MakeScreenContainer()) {
     DestroyBackdrop();
     AbandonScreenOpening(&g_helpOpen);
     return;
   }
   cUiContainer* screen = g_configContainer;
-  const int W = g_clientWidth;
-  const int H = g_clientHeight;
-  if (cUiWindow* rule = AddWindow(screen, 525, RECT{2, H - 60, W - 2, H - 59}, "dotline.png", nullptr, false, nullptr)) {
-    rule->tile = true;
-    rule->SetColor(0x80909090, true);
-  }
-  AddButton(screen, 519, RECT{W - 200, H - 50, W - 136, H - 26}, "button1.png", 12, g_font12, "关闭",
-            sButtonColours{0xFFFFFFFF, 0xFFFFFF99, 0xFF909090, 0xFFE0E0E0, 0x80FFFFCC});
-  screen->SetRect(&g_clientRect);
-  screen->messageQueue = g_messageQueue;
-  screen->Register(kConfigId, kOrderBack);
-  screen->visible = true;
+  AddScreenCloseBar(screen);
+  ShowScreenContainer(screen);
   g_modeFunction = HelpModeFrame;
-  if (g_splashTarget) {
-    g_zoomRunning = true;
-    g_zoomKind = 5;
-    g_zoomPhase = 1;
-    g_zoomDuration = kCurtainMs;
-    g_zoomStart = PlatformClock();
-  }
+  if (g_splashTarget) StartCurtain(5, kCurtainMs);
 }
 
 void DrawHelp() {
@@ -152,39 +91,8 @@ void DrawHelp() {
   if (!g_graphics->BeginFrame(0xFF000000)) return;
   ApplyHeadLight(g_backdropCamera);
   AnimateBackdrop(g_frameSeconds - g_prevFrameSeconds);
-  D3DXMATRIX scale;
-  const float width = float(g_currentClientRect.right - g_currentClientRect.left);
-  const float height = float(g_currentClientRect.bottom - g_currentClientRect.top);
-  D3DXMatrixScaling(&scale, width > 0 ? float(g_graphics->presentParams.BackBufferWidth) / width : 1.0f,
-                    height > 0 ? float(g_graphics->presentParams.BackBufferHeight) / height : 1.0f, 1.0f);
-  if (g_graphics->sprite) g_graphics->sprite->SetTransform(&scale);
-  g_graphics->SetTransform2D(scale);
-  g_graphics->BeginSprite();
-  DrawHelpText();
-  g_graphics->EndSprite();
-  if (g_configContainer->visible) {
-    g_configContainer->UpdateSlide();
-    g_configContainer->DrawChildren();
-    g_configContainer->DrawPopups();
-    g_configContainer->DrawTooltips();
-  }
-  if (g_zoomRunning) {
-    const long elapsed = now - g_zoomStart;
-    const int half = g_clientWidth / 2;
-    const int off = g_zoomDuration > 0 ? int(float(elapsed) / float(g_zoomDuration) * float(half)) : half;
-    if (g_zoomKind == 5) {
-      if (elapsed < g_zoomDuration) DrawCurtainHalves(g_splashTarget, false, true, off);
-      else g_zoomRunning = false;
-    } else if (g_zoomKind == 6) {
-      if (elapsed < g_zoomDuration) {
-        DrawCurtainHalves(g_splashTarget, false, false, off);
-      } else {
-        DestroyBackdrop();
-        DrawCurtainHalves(g_splashTarget, false, true, 0);
-        TearDownHelp();
-      }
-    }
-  }
+  DrawScreenWidgets(DrawHelpText);
+  if (DrawScreenCurtain(now, false, 5, 6)) TearDownScreen(&g_helpOpen);
   g_graphics->EndFrame();
 }
 

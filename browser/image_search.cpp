@@ -10,6 +10,7 @@
 #include "app/document_globals.h"
 #include "app/documents.h"
 #include "app/event_pump.h"
+#include "app/handler_support.h"
 #include "app/helpers.h"
 #include "app/home_mode.h"
 #include "app/image_manager.h"
@@ -69,13 +70,6 @@ void Progress(int phase, unsigned done) {
   if (g_searchProgressHook) g_searchProgressHook(phase, done);
 }
 
-void ShowFeedback(const char* text) {
-  if (!g_feedbackWindow) return;
-  g_feedbackWindow->SetText(text);
-  if (!g_feedbackWindow->IsVisible()) g_feedbackWindow->SetVisible(true);
-  g_feedbackTime = PlatformClock();
-}
-
 // The progress box: its outline round the upper half of the client's middle, the text centred in it.
 RECT ProgressBox() {
   const int cx = int(g_clientRect.left) + g_clientWidth / 2;
@@ -128,20 +122,6 @@ void ShowPreview(const char* path) {
   const int previous = preview->SetOverlayTexture(handle);
   if (cTexture* t = g_textureManager->GetTexture(handle)) preview->overlayRect = RECT{0, 0, LONG(t->width), LONG(t->height)};
   if (previous) g_textureManager->Release(previous);
-}
-
-void StyleEditMenu(cUiContainer* dialog) {
-  dialog->CreateEditMenu();
-  cUiMenu* menu = dialog->editMenu;
-  if (!menu) return;
-  menu->SetMargins(15, 15, 15, 15);
-  menu->SetDefaultPadding();
-  menu->outerLeft = 0;
-  menu->outerTop = 0;
-  menu->outerRight = 5;
-  menu->outerBottom = 5;
-  menu->highlightMargin = 8;
-  menu->UpdateRect();
 }
 
 // Fades from the screen the mode function draws to black (out) or from black to it (in).

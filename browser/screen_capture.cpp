@@ -1,25 +1,37 @@
 // Captures of the screen and the fades drawn over them.
 #include "browser/screen_capture.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "app/document_globals.h"
 #include "app/documents.h"
+#include "app/event_pump.h"
 #include "app/helpers.h"
 #include "app/image_viewer.h"
+#include "app/home_mode.h"
 #include "app/main_screen.h"
+#include "app/model_viewer.h"
 #include "app/options.h"
 #include "app/view_geometry.h"
 #include "app/screen_globals.h"
+#include "app/viewer_frame.h"
 #include "browser/browser_frame.h"
+#include "browser/help_screen.h"
+#include "browser/screen_widgets.h"
+#include "engine/event_receiver.h"
+#include "engine/font.h"
+#include "engine/message_queue.h"
 #include "engine/model_view_camera.h"
 #include "engine/timer_task.h"
 #include "ui/container.h"
 #include "engine/graphics.h"
 #include "engine/texture.h"
 #include "engine/texture_manager.h"
+#include "platform/d3dx9.h"
 #include "platform/win32.h"
+#include "ui/button.h"
 #include "ui/window.h"
 
 cTexture* CaptureModeFrame(const char* name) {
@@ -172,4 +184,132 @@ void DrawCurtainHalves(cTexture* capture, bool acrossMiddle, bool opening, int o
     draw(half, half + off, size - off, size);
   }
   g_graphics->device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+}
+
+void BeginScreenOpening(const char* title, bool* openFlag) {
+  PauseViewer();
+  if (g_backdropCamera) g_backdropCamera->PushState();
+  SaveScreenTitle(title);
+  g_splashTarget = CaptureModeFrame("OffScreen");
+  if (openFlag) *openFlag = true;
+}
+
+void ClearForScreen(sEvent* click) {
+  if (!g_splashTarget) FadeTowardBackground(click ? click->time : timeGetTime());
+  HideDocumentPanels();
+  SetBrowserVisible(false);
+}
+
+bool MakeScreenContainer() {
+  g_configContainer = new (std::nothrow) cUiContainer;
+  g_configFont = new (std::nothrow) cFont;
+  if (g_configFont && !g_configFont->Create("宋体", 14, false)) {
+    delete g_configFont;
+    g_configFont = nullptr;
+  }
+  if (g_configContainer && g_configFont) return true;
+  DeleteScreenContainer();
+  return false;
+}
+
+void DeleteScreenContainer() {
+  if (g_configContainer) {
+    g_configContainer->visible = false;
+    delete g_configContainer;
+    g_configContainer = nullptr;
+  }
+  delete g_configFont;
+  g_configFont = nullptr;
+}
+
+void AddScreenCloseBar(cUiContainer* screen) {
+  const int W = g_clientWidth;
+  const int H = g_clientHeight;
+  if (cUiWindow* rule = AddWindow(screen, 525, RECT{2, H - 60, W - 2, H - 59}, "dotline.png", nullptr, false, nullptr)) {
+    rule->tile = true;
+    rule->SetColor(0x80909090, true);
+  }
+  AddButton(screen, 519, RECT{W - 200, H - 50, W - 136, H - 26}, "button1.png", 12, g_font12, "关闭",
+            sButtonColours{0xFFFFFFFF, 0xFFFFFF99, 0xFF909090, 0xFFE0E0E0, 0x80FFFFCC});
+}
+
+void ShowScreenContainer(cUiContainer* screen) {
+  screen->SetRect(&g_clientRect);
+  screen->messageQueue = g_messageQueue;
+  screen->Register(kConfigId, kOrderBack);
+  screen->visible = true;
+}
+
+void DrawScreenWidgets(void (*drawTexts)()) {
+  if (!g_graphics || !g_configContainer) return;
+  D3DXMATRIX scale;
+  const float width = float(g_currentClientRect.right - g_currentClientRect.left);
+  const float height = float(g_currentClientRect.bottom - g_currentClientRect.top);
+  D3DXMatrixScaling(&scale, width > 0 ? float(g_graphics->presentParams.BackBufferWidth) / width : 1.0f,
+                    height > 0 ? float(g_graphics->presentParams.BackBufferHeight) / height : 1.0f, 1.0f);
+  if (g_graphics->sprite) g_graphics->sprite->SetTransform(&scale);
+  g_graphics->SetTransform2D(scale);
+  g_graphics->BeginSprite();
+  if (drawTexts) drawTexts();
+  g_graphics->EndSprite();
+  if (g_configContainer->visible) {
+    g_configContainer->UpdateSlide();
+    g_configContainer->DrawChildren();
+    g_configContainer->DrawPopups();
+    g_configContainer->DrawTooltips();
+  }
+}
+
+void StartCurtain(int kind, long duration) {
+  g_zoomRunning = true;
+  g_zoomKind = kind;
+  g_zoomPhase = 1;
+  g_zoomDuration = duration;
+  g_zoomStart = PlatformClock();
+}
+
+bool DrawScreenCurtain(long now, bool acrossMiddle, int openingKind, int closingKind) {
+  if (!g_zoomRunning) return false;
+  const long elapsed = now - g_zoomStart;
+  const int half = (acrossMiddle ? g_clientHeight : g_clientWidth) / 2;
+  const int off = g_zoomDuration > 0 ? int(float(elapsed) / float(g_zoomDuration) * float(half)) : half;
+  if (g_zoomKind == openingKind) {
+    if (elapsed < g_zoomDuration) DrawCurtainHalves(g_splashTarget, acrossMiddle, true, off);
+    else g_zoomRunning = false;
+  } else if (g_zoomKind == closingKind) {
+    if (elapsed < g_zoomDuration) {
+      DrawCurtainHalves(g_splashTarget, acrossMiddle, false, off);
+    } else {
+      DrawCurtainHalves(g_splashTarget, acrossMiddle, true, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ReturnFromScreen() {
+  SetBrowserVisible(true);
+  if (!g_libraryOpen) {
+    RestoreDocumentPanels();
+    ResumeViewer();
+    g_modeFunction = ViewerModeFrame;
+  } else {
+    SetParticlePointStates();
+    g_modeFunction = HomeModeFrame;
+  }
+}
+
+void TearDownScreen(bool* openFlag) {
+  if (g_backdropCamera) g_backdropCamera->PopState();
+  DestroyBackdrop();
+  if (g_libraryOpen && g_graphics) {
+    g_graphics->SetPerspective(float(M_PI) / 4, float(g_clientWidth) / float(g_clientHeight), 1.0f,
+                               100.0f * g_cubeBaseDistance);
+  }
+  DeleteCapture(g_splashTarget);
+  g_splashTarget = nullptr;
+  g_zoomRunning = false;
+  DeleteScreenContainer();
+  if (openFlag) *openFlag = false;
+  ReturnFromScreen();
 }

@@ -49,3 +49,38 @@ void FadeTowardBackground(DWORD start);
 // split across the middle (vertical: top and bottom halves) or down it (left and right); closing draws the
 // halves coming together from the edges, off pixels of each showing.
 void DrawCurtainHalves(cTexture* capture, bool acrossMiddle, bool opening, int off);
+
+struct sEvent;
+
+// The first opening steps of the configuration and help screens: the viewer paused, the backdrop camera's state
+// pushed, the window titled, the current view captured into g_splashTarget and the open flag set.
+void BeginScreenOpening(const char* title, bool* openFlag);
+// The next ones: without a capture the fade toward the background colour from the click's time (now without a
+// click); the document's panels and the browser hidden.
+void ClearForScreen(sEvent* click);
+
+// The screen itself, shared by the configuration and help screens: g_configContainer, registered as 0x2004,
+// and g_configFont, the 14-point 宋体.
+// Makes the container and the font; false, with neither left, when one of them could not be made.
+bool MakeScreenContainer();
+// Deletes the screen's container (hidden first) and font.
+void DeleteScreenContainer();
+// The dotted rule above the bottom edge and the close button (519) at the right of the line below it.
+void AddScreenCloseBar(cUiContainer* screen);
+// Places the screen over the client area, hands it the message queue, registers and shows it.
+void ShowScreenContainer(cUiContainer* screen);
+// The screen's 2D layer, scaled from the client area to the back buffer: the texts drawTexts draws as sprites,
+// then the container's widgets, pop-ups and tooltips.
+void DrawScreenWidgets(void (*drawTexts)());
+// Starts the curtain of the kind (g_zoomKind) for the duration (ms) from now.
+void StartCurtain(int kind, long duration);
+// One frame of the running curtain at the time now (PlatformClock ms): the opening kind draws the halves of the capture going apart and stops the
+// curtain at its end; the closing kind draws them coming together and, at its end, the whole capture, and then
+// answers true: the caller tears the screen down. False in every other case.
+bool DrawScreenCurtain(long now, bool acrossMiddle, int openingKind, int closingKind);
+// Hands back to the document or the library browser once the screen is gone.
+void ReturnFromScreen();
+// The end of the closing curtain: the backdrop camera popped, the backdrop freed with the document's projection
+// restored (the library's perspective while it is open), the capture, container and font deleted, the open
+// flag cleared, then back to the document or the library browser.
+void TearDownScreen(bool* openFlag);

@@ -13,6 +13,7 @@
 #include "ui/button.h"
 #include "ui/container.h"
 #include "ui/input_box.h"
+#include "ui/menu.h"
 #include "ui/slider.h"
 
 namespace {
@@ -33,8 +34,7 @@ Widget* Adopt(cUiContainer* container, Widget* widget) {
 const char* SkinFile(const char* name) {
   static char path[520];
   if (!name) return nullptr;
-  std::snprintf(path, sizeof path, "%s", g_skinFolder);
-  return SkinPath(name, path);
+  return FillSkinPath(name, path);
 }
 
 cUiWindow* AddWindow(cUiContainer* container, int id, const RECT& place, const char* skin, const char* overlay,
@@ -143,4 +143,19 @@ void SetOverlaySkin(cUiWindow* widget, const char* name) {
   const int previous = widget->SetOverlayTexture(handle);
   if (previous) g_textureManager->Release(previous);
   if (cTexture* t = g_textureManager->GetTexture(handle)) widget->overlayRect = RECT{0, 0, LONG(t->width), LONG(t->height)};
+}
+
+cUiMenu* StyleEditMenu(cUiContainer* dialog) {
+  dialog->CreateEditMenu();
+  cUiMenu* menu = dialog->editMenu;
+  if (!menu) return nullptr;
+  menu->SetMargins(15, 15, 15, 15);
+  menu->SetDefaultPadding();
+  menu->outerLeft = 0;
+  menu->outerTop = 0;
+  menu->outerRight = 5;
+  menu->outerBottom = 5;
+  menu->highlightMargin = 8;
+  menu->UpdateRect();
+  return menu;
 }

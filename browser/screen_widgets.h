@@ -9,6 +9,7 @@ class cFont;
 class cUiButton;
 class cUiContainer;
 class cUiInputBox;
+class cUiMenu;
 class cUiSlider;
 class cUiWindow;
 
@@ -52,3 +53,6 @@ int SliderValue(cUiContainer* container, int id);
 RECT CentredRect(int width, int height);
 // The skin folder's picture as the widget's overlay, replacing (and releasing) the one it had.
 void SetOverlaySkin(cUiWindow* widget, const char* name);
+// Makes the dialog's edit menu (of its input boxes) with the dialogs' look: skin margins 15, default padding,
+// outer margins 0, 0, 5, 5 and highlight margin 8. Returns the menu, null when none could be made.
+cUiMenu* StyleEditMenu(cUiContainer* dialog);

@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/screen_globals.h"
 #include "app/viewer_frame.h"
+#include "browser/browser_cells.h"
 #include "browser/browser_frame.h"
 #include "browser/config_screen.h"
 #include "browser/find.h"
@@ -78,21 +79,6 @@ void AddBackground(cUiContainer* dialog, int width, int height) {
   }
 }
 
-void StyleEditMenu(cUiContainer* dialog) {
-  dialog->CreateEditMenu();
-  cUiMenu* menu = dialog->editMenu;
-  if (!menu) return;
-  menu->SetColor(g_libraryOpen ? 0xFFFFFFFF : 0xE0E0E0E0, true);
-  menu->SetMargins(15, 15, 15, 15);
-  menu->SetDefaultPadding();
-  menu->outerLeft = 0;
-  menu->outerTop = 0;
-  menu->outerRight = 5;
-  menu->outerBottom = 5;
-  menu->highlightMargin = 8;
-  menu->UpdateRect();
-}
-
 // Slides the tool dialog in from the top-right corner of the client area, unless it is sliding already.
 void SlideIn(cUiContainer* dialog, const RECT& place, int riseAbove) {
   if (dialog->sliding) return;
@@ -108,10 +94,7 @@ void CloseSlide() {
   const LONG height = dialog->rect.bottom - dialog->rect.top;
   dialog->Slide(POINT{g_clientRect.right, LONG(g_clientRect.top) - height / 2}, POINT{dialog->rect.left, dialog->rect.top},
                 true, kToolSlideMs);
-  for (cUiContainer* closing : g_closingDialogs) {
-    if (closing == dialog) return;
-  }
-  g_closingDialogs.push_back(dialog);
+  AddClosingDialog(dialog);
 }
 
 void BuildColourDialog(const sColourDialog& kind) {
@@ -229,7 +212,7 @@ void BuildFindDialog(const char* title) {
   }
   AddButton(dialog, 519, RECT{75, 150, 135, 174}, "button1.png", 8, g_font12, "关闭", kFindButtonColours);
   dialog->SetRect(&place);
-  StyleEditMenu(dialog);
+  if (cUiMenu* menu = StyleEditMenu(dialog)) menu->SetColor(g_libraryOpen ? 0xFFFFFFFF : 0xE0E0E0E0, true);
   g_findPosition = 0;
   SlideIn(dialog, place, 95);
 }
