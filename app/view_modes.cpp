@@ -3,7 +3,6 @@
 #include "app/view_modes.h"
 
 #include <cstdio>
-#include <ctime>
 #include <new>
 
 #include "app/documents.h"
@@ -171,7 +170,7 @@ void EnterCompactMode() {
   g_miniPanelFade = kMiniPanelWaiting;
   g_miniPanelFadeRunning = true;
   g_miniPanelFadeDuration = kMiniPanelFirstWaitMs;
-  g_miniPanelFadeStart = long(clock());
+  g_miniPanelFadeStart = PlatformClock();
 }
 
 void LeaveCompactMode() {

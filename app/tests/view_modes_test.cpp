@@ -133,7 +133,10 @@ TEST_F(ViewModesTest, CompactViewHidesThePanelsAndLeavingRestoresThem) {
     g_fileListContainer->visible = true;
     g_headerShown = true;
 
+    PlatformUseFakeTime(true, 5000000);  // far from the process's processor time
     EnterCompactMode();
+    EXPECT_EQ(g_miniPanelFadeStart, PlatformClock()) << "the first wait is timed on the wall clock";
+    PlatformUseFakeTime(false, 0);
     EXPECT_EQ(g_viewMode, kViewCompact);
     EXPECT_FALSE(g_menuContainer->visible);
     EXPECT_FALSE(g_imagePanel->visible);
