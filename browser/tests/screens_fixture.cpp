@@ -18,7 +18,6 @@
 #include "ui/window.h"
 
 // The graphics and widget test windows' shared pieces, compiled once into each browser test.
-#include "engine/tests/graphics_fixture.cpp"
 #include "ui/tests/ui_fixture.cpp"
 
 namespace screens_test {

@@ -10,6 +10,9 @@
 #include "platform/win32.h"
 #include "ui/window.h"
 
+// The graphics test window that this one builds on, compiled with it.
+#include "engine/tests/graphics_fixture.cpp"
+
 namespace {
 
 constexpr char kUiClassName[] = "ZelmoraUiTest";
@@ -109,21 +112,10 @@ bool SaveOpaquePng(const std::string& path, const std::vector<uint32_t>& pixels,
 void UiTest::SetUp() {
   PlatformUseFakeTime(true, 100000);
   PlatformResetMessageQueue();
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = PlatformInstance();
-  wc.lpszClassName = kUiClassName;
-  ASSERT_NE(RegisterClassExA(&wc), 0);
-  window_ = CreateWindowExA(0, kUiClassName, "widgets", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                            PlatformInstance(), nullptr);
-  ASSERT_NE(window_, nullptr);
-  graphics_ = new cGraphics;
-  g_graphics = graphics_;
-  manager_ = new cTextureManager;
-  g_textureManager = manager_;
-  ASSERT_TRUE(graphics_->CreateDevice(window_, 0, 0, manager_));
+  ASSERT_NO_FATAL_FAILURE(
+      graphics_test::OpenDeviceWindow(kUiClassName, "widgets", kWidth, kHeight, &window_, Proc, CS_DBLCLKS));
+  graphics_ = g_graphics;
+  manager_ = g_textureManager;
   queue_ = new cMessageQueue;
   g_messageQueue = queue_;
   font_ = new cFont;
@@ -142,12 +134,9 @@ void UiTest::TearDown() {
   g_font12 = nullptr;
   delete queue_;
   g_messageQueue = nullptr;
-  delete manager_;
-  g_textureManager = nullptr;
-  delete graphics_;
-  g_graphics = nullptr;
-  if (window_) DestroyWindow(window_);
-  UnregisterClassA(kUiClassName, PlatformInstance());
+  manager_ = nullptr;
+  graphics_ = nullptr;
+  graphics_test::CloseDeviceWindow(kUiClassName, &window_);
   PlatformResetMessageQueue();
   D3D9TestEnableCallLog(false);
   PlatformUseFakeTime(false);

@@ -15,6 +15,7 @@
 #include "engine/font.h"
 #include "engine/graphics.h"
 #include "engine/message_queue.h"
+#include "engine/tests/graphics_fixture.h"
 #include "engine/texture_manager.h"
 #include "tools/colour_near.h"
 #include "tools/fixture_file.h"
