@@ -1,5 +1,4 @@
-// What the benchmarks share: the process's memory, a plain window for the device, and JPEG files written
-// through D3DX from a generated pattern.
+// What the benchmarks share: the process's memory and JPEG files written through D3DX from a generated pattern.
 #pragma once
 
 #include <sys/resource.h>
@@ -12,7 +11,6 @@
 #include <string>
 
 #include "platform/d3dx9.h"
-#include "platform/win32.h"
 
 namespace bench {
 
@@ -31,18 +29,6 @@ inline long PeakKb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
-}
-
-// A popup window of a class of its own with the default procedure; nullptr when it cannot be made.
-inline HWND OpenWindow(const char* className, const char* title, int width, int height) {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = PlatformInstance();
-  wc.lpszClassName = className;
-  RegisterClassExA(&wc);
-  return CreateWindowExA(0, className, title, WS_POPUP, 0, 0, width, height, nullptr, nullptr, PlatformInstance(),
-                         nullptr);
 }
 
 // A pattern that does not compress to nothing.

@@ -25,6 +25,7 @@
 #include "platform/d3dx9.h"
 #include "platform/win32.h"
 #include "tools/fixture_file.h"
+#include "tools/plain_window.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct Setup {
   bool ready = false;
 
   Setup() {
-    window = bench::OpenWindow("ZelmoraBrowserBench", "Zelmora", 1024, 768);
+    window = tools::MakePlainWindow("ZelmoraBrowserBench", 1024, 768);
     g_graphics = &graphics;
     g_textureManager = &manager;
     g_messageQueue = &queue;

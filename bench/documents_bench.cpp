@@ -33,6 +33,7 @@
 #include "platform/win32.h"
 #include "platform/win32/time.h"
 #include "tools/fixture_file.h"
+#include "tools/plain_window.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ struct Viewer {
   bool ready = false;
 
   Viewer() {
-    window = bench::OpenWindow("ZelmoraDocumentsBench", "Zelmora", kClientWidth, kClientHeight);
+    window = tools::MakePlainWindow("ZelmoraDocumentsBench", kClientWidth, kClientHeight);
     if (!window || !graphics.CreateDevice(window, 0, 0, &textures)) return;
     g_graphics = &graphics;
     g_textureManager = &textures;

@@ -16,6 +16,7 @@
 #include "platform/d3dx9.h"
 #include "platform/win32.h"
 #include "tools/fixture_file.h"
+#include "tools/plain_window.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Setup {
   bool ready = false;
 
   Setup() {
-    window = bench::OpenWindow("ZelmoraTextureBench", "bench", 320, 240);
+    window = tools::MakePlainWindow("ZelmoraTextureBench", 320, 240);
     g_graphics = &graphics;
     if (!window || !graphics.CreateDevice(window, 0, 0, nullptr)) return;
     const std::string first = dir.Write("photo0.jpg", {});

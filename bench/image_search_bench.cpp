@@ -21,6 +21,7 @@
 #include "platform/d3dx9.h"
 #include "platform/win32.h"
 #include "tools/fixture_file.h"
+#include "tools/plain_window.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct Setup {
   bool ready = false;
 
   Setup() {
-    window = bench::OpenWindow("ZelmoraSearchBench", "bench", 640, 480);
+    window = tools::MakePlainWindow("ZelmoraSearchBench", 640, 480);
     g_mainWindow = window;
     g_graphics = &graphics;
     g_textureManager = &manager;
