@@ -36,10 +36,8 @@ class HandlerTest : public ::testing::Test {
   static constexpr int kHeight = 240;
 
   void SetUp() override {
-    PlatformUseFakeTime(true, 100000);
-    PlatformResetMessageQueue();
-    ASSERT_NO_FATAL_FAILURE(graphics_test::OpenDeviceWindow(kClassName, "handlers", kWidth, kHeight, &window_,
-                                                            ui_test::RouteToWidgets));
+    ASSERT_NO_FATAL_FAILURE(ui_test::OpenWidgetWindow(kClassName, "handlers", kWidth, kHeight, &window_,
+                                                      ui_test::RouteToWidgets, 0));
     graphics_ = g_graphics;
     manager_ = g_textureManager;
     queue_ = new cMessageQueue;
@@ -91,9 +89,7 @@ class HandlerTest : public ::testing::Test {
     delete queue_;
     manager_ = nullptr;
     graphics_ = nullptr;
-    graphics_test::CloseDeviceWindow(kClassName, &window_);
-    PlatformResetMessageQueue();
-    PlatformUseFakeTime(false);
+    ui_test::CloseWidgetWindow(kClassName, &window_);
     g_documentKind = kDocNone;
     g_animationKind = kAnimNone;
     g_slideShowRunning = g_slideTimerActive = false;

@@ -34,10 +34,7 @@ cFont* MakeFont(int height) {
 }  // namespace
 
 void ViewerWidgetsTest::SetUp() {
-  PlatformUseFakeTime(true, 100000);
-  PlatformResetMessageQueue();
-  ASSERT_NO_FATAL_FAILURE(graphics_test::OpenDeviceWindow(kClassName, "Zelmora", kWidth, kHeight, &window_,
-                                                          ui_test::RouteToWidgets, CS_DBLCLKS));
+  ASSERT_NO_FATAL_FAILURE(ui_test::OpenWidgetWindow(kClassName, "Zelmora", kWidth, kHeight, &window_));
   g_mainWindow = window_;
   GetClientRect(window_, &g_clientRect);
   g_currentClientRect = g_clientRect;
@@ -73,10 +70,8 @@ void ViewerWidgetsTest::TearDown() {
   delete g_font12;
   g_font12 = nullptr;
   g_messageQueue = nullptr;
-  graphics_test::CloseDeviceWindow(kClassName, &window_);
+  ui_test::CloseWidgetWindow(kClassName, &window_);
   g_mainWindow = nullptr;
-  PlatformResetMessageQueue();
-  PlatformUseFakeTime(false);
 }
 
 void ViewerWidgetsTest::LeftDown(int x, int y) { ui_test::Pump({ui_test::MouseButton(true, SDL_BUTTON_LEFT, 1, x, y)}); }

@@ -64,10 +64,9 @@ void WritePng(const std::string& path, int w, int h, uint32_t colour) {
 
 void BrowserTest::SetUp() {
   setenv("GSETTINGS_BACKEND", "memory", 1);
-  PlatformUseFakeTime(true, 100000);
-  PlatformResetMessageQueue();
   PlatformUseDialogQueue(true);
-  ASSERT_NO_FATAL_FAILURE(graphics_test::OpenDeviceWindow(kClassName, "Zelmora", kWidth, kHeight, &window_));
+  ASSERT_NO_FATAL_FAILURE(
+      ui_test::OpenWidgetWindow(kClassName, "Zelmora", kWidth, kHeight, &window_, DefWindowProcA, 0));
   g_mainWindow = window_;
   std::strcpy(g_windowTitle, "Zelmora");
   graphics_ = g_graphics;
@@ -142,11 +141,9 @@ void BrowserTest::TearDown() {
   manager_ = nullptr;
   graphics_ = nullptr;
   g_mainWindow = nullptr;
-  graphics_test::CloseDeviceWindow(kClassName, &window_);
+  ui_test::CloseWidgetWindow(kClassName, &window_);
   PlatformTakeDialogLog();
   PlatformUseDialogQueue(false);
-  PlatformResetMessageQueue();
-  PlatformUseFakeTime(false);
 }
 
 std::string BrowserTest::MakeFolder(const std::string& name) {

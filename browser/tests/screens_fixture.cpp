@@ -51,10 +51,7 @@ sPicture MakePicture(UINT width, UINT height, const std::function<uint32_t(int, 
 }
 
 void ScreensTest::SetUp() {
-  PlatformUseFakeTime(true, 100000);
-  PlatformResetMessageQueue();
-  ASSERT_NO_FATAL_FAILURE(graphics_test::OpenDeviceWindow(kClassName, "Zelmora", kWidth, kHeight, &window_,
-                                                          ui_test::RouteToWidgets, CS_DBLCLKS));
+  ASSERT_NO_FATAL_FAILURE(ui_test::OpenWidgetWindow(kClassName, "Zelmora", kWidth, kHeight, &window_));
   g_mainWindow = window_;
   graphics_ = g_graphics;
   manager_ = g_textureManager;
@@ -88,10 +85,8 @@ void ScreensTest::TearDown() {
   manager_ = nullptr;
   graphics_ = nullptr;
   g_mainWindow = nullptr;
-  graphics_test::CloseDeviceWindow(kClassName, &window_);
-  PlatformResetMessageQueue();
+  ui_test::CloseWidgetWindow(kClassName, &window_);
   D3D9TestRefuseTextureFormats(D3DFMT_UNKNOWN);
-  PlatformUseFakeTime(false);
 }
 
 cTexture* ScreensTest::MakeTexture(const sPicture& picture) {

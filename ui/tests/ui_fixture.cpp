@@ -40,6 +40,19 @@ LRESULT CALLBACK RouteToWidgets(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
+void OpenWidgetWindow(const char* className, const char* title, int width, int height, HWND* window, WNDPROC proc,
+                      UINT style) {
+  PlatformUseFakeTime(true, 100000);
+  PlatformResetMessageQueue();
+  graphics_test::OpenDeviceWindow(className, title, width, height, window, proc, style);
+}
+
+void CloseWidgetWindow(const char* className, HWND* window) {
+  graphics_test::CloseDeviceWindow(className, window);
+  PlatformResetMessageQueue();
+  PlatformUseFakeTime(false);
+}
+
 SDL_Event MouseButton(bool down, Uint8 button, Uint8 clicks, int x, int y) {
   SDL_Event e{};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -110,10 +123,7 @@ bool SaveOpaquePng(const std::string& path, const std::vector<uint32_t>& pixels,
 }  // namespace ui_test
 
 void UiTest::SetUp() {
-  PlatformUseFakeTime(true, 100000);
-  PlatformResetMessageQueue();
-  ASSERT_NO_FATAL_FAILURE(
-      graphics_test::OpenDeviceWindow(kUiClassName, "widgets", kWidth, kHeight, &window_, Proc, CS_DBLCLKS));
+  ASSERT_NO_FATAL_FAILURE(ui_test::OpenWidgetWindow(kUiClassName, "widgets", kWidth, kHeight, &window_, Proc));
   graphics_ = g_graphics;
   manager_ = g_textureManager;
   queue_ = new cMessageQueue;
@@ -136,10 +146,8 @@ void UiTest::TearDown() {
   g_messageQueue = nullptr;
   manager_ = nullptr;
   graphics_ = nullptr;
-  graphics_test::CloseDeviceWindow(kUiClassName, &window_);
-  PlatformResetMessageQueue();
+  ui_test::CloseWidgetWindow(kUiClassName, &window_);
   D3D9TestEnableCallLog(false);
-  PlatformUseFakeTime(false);
 }
 
 cUiContainer* UiTest::AddContainer(const RECT& place, int id) {

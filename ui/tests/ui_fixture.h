@@ -30,6 +30,12 @@ namespace ui_test {
 bool IsWidgetInput(UINT msg);
 // A window procedure that hands widget input to the widget containers first.
 LRESULT CALLBACK RouteToWidgets(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The fake clock (from 100 s) and an empty window-message queue, then the graphics test window with its device
+// (graphics_test::OpenDeviceWindow). A failure is fatal to the test.
+void OpenWidgetWindow(const char* className, const char* title, int width, int height, HWND* window,
+                      WNDPROC proc = RouteToWidgets, UINT style = CS_DBLCLKS);
+// The window and its device closed, the window-message queue emptied and the real clock back.
+void CloseWidgetWindow(const char* className, HWND* window);
 SDL_Event MouseButton(bool down, Uint8 button, Uint8 clicks, int x, int y);
 SDL_Event MouseMotion(int x, int y, bool leftHeld = false);
 // The events injected, then the window messages they make dispatched at once.
