@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "app/browser_globals.h"
 #include "app/list_files.h"
 #include "app/main_screen.h"
@@ -24,6 +25,7 @@
 #include "platform/d3dx9.h"
 #include "platform/win32.h"
 #include "tools/fixture_file.h"
+#include "tools/plain_window.h"
 
 namespace {
 
@@ -41,14 +43,7 @@ struct Setup {
   bool ready = false;
 
   Setup() {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = PlatformInstance();
-    wc.lpszClassName = "ZelmoraBrowserBench";
-    RegisterClassExA(&wc);
-    window = CreateWindowExA(0, "ZelmoraBrowserBench", "Zelmora", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr,
-                             PlatformInstance(), nullptr);
+    window = tools::MakePlainWindow("ZelmoraBrowserBench", 1024, 768);
     g_graphics = &graphics;
     g_textureManager = &manager;
     g_messageQueue = &queue;
@@ -62,26 +57,12 @@ struct Setup {
     std::filesystem::create_directories(folder);
     std::strncpy(g_programFolder, dir.Path("").c_str(), sizeof g_programFolder - 1);
     std::strncpy(g_skinFolder, (dir.Path("") + "/gui/").c_str(), sizeof g_skinFolder - 1);
-    IDirect3DTexture9* source = nullptr;
-    if (FAILED(graphics.device->CreateTexture(kPhotoWidth, kPhotoHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                              &source, nullptr))) {
-      return;
-    }
-    D3DLOCKED_RECT locked{};
-    source->LockRect(0, &locked, nullptr, 0);
-    for (UINT y = 0; y < kPhotoHeight; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch);
-      for (UINT x = 0; x < kPhotoWidth; ++x) row[x] = 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x ^ y) & 0xFF);
-    }
-    source->UnlockRect(0);
     const std::string first = folder + "photo0000.jpg";
-    const bool saved = SUCCEEDED(D3DXSaveTextureToFileA(first.c_str(), D3DXIFF_JPG, source, nullptr));
-    source->Release();
-    if (!saved) return;
+    if (!bench::WriteJpeg(graphics.device, first, kPhotoWidth, kPhotoHeight)) return;
     for (int i = 1; i < kPhotos; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "photo%04d.jpg", i);
-      std::filesystem::copy_file(first, folder + name, std::filesystem::copy_options::overwrite_existing);
+      bench::CopyFile(first, folder + name);
     }
     g_libRows = g_libCols = 5;
     g_itemsPerPage = 25;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "app/document_globals.h"
 #include "app/documents.h"
 #include "app/image_manager.h"
@@ -32,25 +33,14 @@
 #include "platform/win32.h"
 #include "platform/win32/time.h"
 #include "tools/fixture_file.h"
+#include "tools/plain_window.h"
 
 namespace {
 
 constexpr int kClientWidth = 1024, kClientHeight = 768;
 
-long ResidentKb() {
-  long pages = 0, resident = 0;
-  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-long PeakKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using bench::PeakKb;
+using bench::ResidentKb;
 
 // One window and device with the globals an open uses, for the whole run.
 struct Viewer {
@@ -65,14 +55,7 @@ struct Viewer {
   bool ready = false;
 
   Viewer() {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = PlatformInstance();
-    wc.lpszClassName = "ZelmoraDocumentsBench";
-    RegisterClassExA(&wc);
-    window = CreateWindowExA(0, "ZelmoraDocumentsBench", "Zelmora", WS_POPUP, 0, 0, kClientWidth, kClientHeight,
-                             nullptr, nullptr, PlatformInstance(), nullptr);
+    window = tools::MakePlainWindow("ZelmoraDocumentsBench", kClientWidth, kClientHeight);
     if (!window || !graphics.CreateDevice(window, 0, 0, &textures)) return;
     g_graphics = &graphics;
     g_textureManager = &textures;
@@ -111,21 +94,8 @@ struct Viewer {
 
   // A JPEG of width x height with a pattern that does not compress to nothing; "" when it cannot be written.
   std::string WriteJpeg(const std::string& name, UINT width, UINT height) {
-    IDirect3DTexture9* source = nullptr;
-    if (FAILED(graphics.device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &source,
-                                              nullptr)))
-      return "";
-    D3DLOCKED_RECT locked{};
-    source->LockRect(0, &locked, nullptr, 0);
-    for (UINT y = 0; y < height; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch);
-      for (UINT x = 0; x < width; ++x) row[x] = 0xFF000000u | (x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x ^ y) & 0xFF);
-    }
-    source->UnlockRect(0);
     const std::string path = dir.Write(name, {});
-    const bool saved = SUCCEEDED(D3DXSaveTextureToFileA(path.c_str(), D3DXIFF_JPG, source, nullptr));
-    source->Release();
-    return saved ? path : "";
+    return bench::WriteJpeg(graphics.device, path, width, height) ? path : "";
   }
 
   // count copies of one JPEG in a folder of their own; the paths in name order.
@@ -139,7 +109,7 @@ struct Viewer {
       char name[64];
       std::snprintf(name, sizeof name, "/photo %04d.jpg", i);
       const std::string path = dir.Path(folder + name);
-      std::filesystem::copy_file(first, path, std::filesystem::copy_options::overwrite_existing);
+      bench::CopyFile(first, path);
       paths.push_back(path);
     }
     return paths;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "app/main_screen.h"
 #include "app/options.h"
 #include "app/screen_globals.h"
@@ -20,6 +21,7 @@
 #include "platform/d3dx9.h"
 #include "platform/win32.h"
 #include "tools/fixture_file.h"
+#include "tools/plain_window.h"
 
 namespace {
 
@@ -38,14 +40,7 @@ struct Setup {
   bool ready = false;
 
   Setup() {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = PlatformInstance();
-    wc.lpszClassName = "ZelmoraSearchBench";
-    RegisterClassExA(&wc);
-    window = CreateWindowExA(0, "ZelmoraSearchBench", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
-                             PlatformInstance(), nullptr);
+    window = tools::MakePlainWindow("ZelmoraSearchBench", 640, 480);
     g_mainWindow = window;
     g_graphics = &graphics;
     g_textureManager = &manager;
@@ -61,35 +56,22 @@ struct Setup {
     std::filesystem::create_directories(folder);
     // Ten different pictures, each a hundred times: one in ten is alike the index picture.
     for (int kind = 0; kind < 10; ++kind) {
-      IDirect3DTexture9* source = nullptr;
-      if (FAILED(graphics.device->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &source,
-                                                nullptr))) {
-        return;
-      }
-      D3DLOCKED_RECT locked{};
-      source->LockRect(0, &locked, nullptr, 0);
-      for (UINT y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch);
-        for (UINT x = 0; x < kWidth; ++x) {
-          const uint32_t r = (x * 255 / kWidth + kind * 40) & 0xFF;
-          row[x] = 0xFF000000u | r << 16 | (y * 255 / kHeight) << 8 | ((x + y + kind * 25) & 0xFF);
-        }
-      }
-      source->UnlockRect(0);
       const std::string first = folder + "/kind" + std::to_string(kind) + "_000.jpg";
-      const bool saved = SUCCEEDED(D3DXSaveTextureToFileA(first.c_str(), D3DXIFF_JPG, source, nullptr));
-      source->Release();
-      if (!saved) return;
+      const auto picture = [kind](UINT x, UINT y) {
+        const uint32_t r = (x * 255 / kWidth + kind * 40) & 0xFF;
+        return 0xFF000000u | r << 16 | (y * 255 / kHeight) << 8 | ((x + y + kind * 25) & 0xFF);
+      };
+      if (!bench::WriteJpeg(graphics.device, first, kWidth, kHeight, picture)) return;
       paths.push_back(first);
       for (int i = 1; i < kFiles / 10; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "/kind%d_%03d.jpg", kind, i);
-        std::filesystem::copy_file(first, folder + name, std::filesystem::copy_options::overwrite_existing);
+        bench::CopyFile(first, folder + name);
         paths.push_back(folder + name);
       }
       if (kind == 0) {
         index = dir.Path("index.jpg");
-        std::filesystem::copy_file(first, index, std::filesystem::copy_options::overwrite_existing);
+        bench::CopyFile(first, index);
       }
     }
     ready = true;

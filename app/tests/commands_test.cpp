@@ -43,11 +43,7 @@ class CommandsTest : public HandlerTest {
  protected:
   void SetUp() override {
     HandlerTest::SetUp();
-    g_clientRect = RECT{0, 0, kWidth, kHeight};
-    g_clientWidth = kWidth;
-    g_clientHeight = kHeight;
-    g_playSkin = 5001;
-    g_stopSkin = 5002;
+    UseWholeClient(true);
   }
   void TearDown() override {
     PlatformUseDialogQueue(false);

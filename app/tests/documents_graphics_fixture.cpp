@@ -1,2 +1,2 @@
-// The engine's graphics test window and device, shared with the application tests.
-#include "engine/tests/graphics_fixture.cpp"
+// The engine's graphics test window and the widget test window built on it, shared with the application tests.
+#include "ui/tests/ui_fixture.cpp"

@@ -58,9 +58,7 @@ class EventHandlersTest : public HandlerTest {
  protected:
   void SetUp() override {
     HandlerTest::SetUp();
-    g_clientRect = RECT{0, 0, kWidth, kHeight};
-    g_clientWidth = kWidth;
-    g_clientHeight = kHeight;
+    UseWholeClient(false);
     // The card and camera of the view flip, as start-up makes them.
     g_backdropCamera = new cModelViewCamera;
     g_backdropCamera->SetViewParams({0.0f, 0.0f, -float(kHeight)}, {0.0f, 0.0f, 0.0f});

@@ -12,8 +12,11 @@
 #include "app/commands.h"
 #include "app/document_globals.h"
 #include "app/event_pump.h"
+#include "app/main_screen.h"
+#include "app/panels.h"
 #include "app/screen_globals.h"
 #include "app/tests/app_files.h"
+#include "engine/tests/graphics_fixture.h"
 #include "engine/event_receiver.h"
 #include "engine/font.h"
 #include "engine/graphics.h"
@@ -25,6 +28,7 @@
 #include "platform/win32/queue.h"
 #include "ui/button.h"
 #include "ui/container.h"
+#include "ui/tests/ui_fixture.h"
 
 class HandlerTest : public ::testing::Test {
  public:
@@ -32,22 +36,10 @@ class HandlerTest : public ::testing::Test {
   static constexpr int kHeight = 240;
 
   void SetUp() override {
-    PlatformUseFakeTime(true, 100000);
-    PlatformResetMessageQueue();
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = RouteToWidgets;
-    wc.hInstance = PlatformInstance();
-    wc.lpszClassName = kClassName;
-    ASSERT_NE(RegisterClassExA(&wc), 0);
-    window_ = CreateWindowExA(0, kClassName, "handlers", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                              PlatformInstance(), nullptr);
-    ASSERT_NE(window_, nullptr);
-    graphics_ = new cGraphics;
-    g_graphics = graphics_;
-    manager_ = new cTextureManager;
-    g_textureManager = manager_;
-    ASSERT_TRUE(graphics_->CreateDevice(window_, 0, 0, manager_));
+    ASSERT_NO_FATAL_FAILURE(ui_test::OpenWidgetWindow(kClassName, "handlers", kWidth, kHeight, &window_,
+                                                      ui_test::RouteToWidgets, 0));
+    graphics_ = g_graphics;
+    manager_ = g_textureManager;
     queue_ = new cMessageQueue;
     g_messageQueue = queue_;
     font_ = new cFont;
@@ -95,20 +87,26 @@ class HandlerTest : public ::testing::Test {
     delete font_;
     g_messageQueue = nullptr;
     delete queue_;
-    g_textureManager = nullptr;
-    delete manager_;
-    g_graphics = nullptr;
-    delete graphics_;
-    if (window_) DestroyWindow(window_);
-    UnregisterClassA(kClassName, PlatformInstance());
-    PlatformResetMessageQueue();
-    PlatformUseFakeTime(false);
+    manager_ = nullptr;
+    graphics_ = nullptr;
+    ui_test::CloseWidgetWindow(kClassName, &window_);
     g_documentKind = kDocNone;
     g_animationKind = kAnimNone;
     g_slideShowRunning = g_slideTimerActive = false;
     g_autoRotateAxis = 0;
     g_viewMode = 0;
     g_modeFunction = nullptr;
+  }
+
+  // The window's whole client area as the viewer's, with the slide-show button's play and stop skins when asked.
+  static void UseWholeClient(bool slideShowSkins) {
+    g_clientRect = RECT{0, 0, kWidth, kHeight};
+    g_clientWidth = kWidth;
+    g_clientHeight = kHeight;
+    if (slideShowSkins) {
+      g_playSkin = 5001;
+      g_stopSkin = 5002;
+    }
   }
 
   // A registered, visible container at the rectangle, held in the global slot until the test ends.
@@ -132,18 +130,8 @@ class HandlerTest : public ::testing::Test {
   }
   // A left click at the client point, through the window's messages to the widgets; then one pass of the pump.
   void ClickAt(int x, int y) {
-    for (bool down : {true, false}) {
-      SDL_Event e{};
-      e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = x;
-      e.button.y = y;
-      PlatformInjectSdlEvent(e);
-    }
-    MSG msg{};
-    for (int guard = 0; guard < 100 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) DispatchMessageA(&msg);
+    ui_test::Pump({ui_test::MouseButton(true, SDL_BUTTON_LEFT, 1, x, y),
+                   ui_test::MouseButton(false, SDL_BUTTON_LEFT, 1, x, y)});
   }
   // The events queued and not yet pumped; they stay queued.
   std::vector<sEvent> Queued() {
@@ -172,11 +160,5 @@ class HandlerTest : public ::testing::Test {
   std::vector<cUiContainer**> slots_;
 
  private:
-  static LRESULT CALLBACK RouteToWidgets(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const bool input = (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-                       (message >= WM_KEYFIRST && message <= WM_KEYLAST);
-    if (input && DispatchGuiMessage(window, message, wParam, lParam)) return 0;
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
   static constexpr char kClassName[] = "ZelmoraHandlerTest";
 };

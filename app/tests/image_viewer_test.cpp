@@ -8,7 +8,7 @@
 #include "ui/container.h"
 #include "ui/button.h"
 #include "ui/scroll_bar.h"
-#include "ui/tests/ui_fixture.cpp"  // NOLINT: the widget fixture, compiled into this test alone
+#include "ui/tests/ui_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/renderer.h"
 #include "engine/render_settings.h"
 #include "models/mesh/zelmora.h"
-#include "ui/tests/ui_fixture.cpp"  // NOLINT: the widget fixture, compiled into this test alone
+#include "ui/tests/ui_fixture.h"
 
 namespace {
 

@@ -50,11 +50,7 @@ class PanelShortcutsTest : public HandlerTest {
  protected:
   void SetUp() override {
     HandlerTest::SetUp();
-    g_clientRect = RECT{0, 0, kWidth, kHeight};
-    g_clientWidth = kWidth;
-    g_clientHeight = kHeight;
-    g_playSkin = 5001;
-    g_stopSkin = 5002;
+    UseWholeClient(true);
     g_modelFavourites = &modelFavourites_;
     image_ = Container(g_imagePanel, 0x2002, RECT{0, 184, 320, 238});
     model_ = Container(g_modelPanel, 0x200c, RECT{0, 100, 320, 154});

@@ -7,7 +7,7 @@
 #include "app/thumbnail_strip.h"
 #include "ui/button.h"
 #include "ui/container.h"
-#include "ui/tests/ui_fixture.cpp"  // NOLINT: the widget fixture, compiled into this test alone
+#include "ui/tests/ui_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/tests/viewer_fixture.h"
 #include "app/view_modes.h"
 #include "ui/container.h"
-#include "ui/tests/ui_fixture.cpp"  // NOLINT: the widget fixture, compiled into this test alone
+#include "ui/tests/ui_fixture.h"
 
 namespace {
 

@@ -13,42 +13,17 @@
 #include "engine/font.h"
 #include "engine/graphics.h"
 #include "engine/texture.h"
+#include "engine/tests/graphics_fixture.h"
 #include "engine/texture_manager.h"
 #include "platform/d3d9/test_hooks.h"
 #include "platform/win32.h"
 #include "ui/container.h"
 #include "ui/scroll_bar.h"
+#include "ui/tests/ui_fixture.h"
 
 namespace {
 
 constexpr char kClassName[] = "ZelmoraViewerWidgetsTest";
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  const bool input = (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) ||
-                     msg == WM_MOUSELEAVE;
-  if (input && DispatchGuiMessage(hwnd, msg, wParam, lParam)) return 0;
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-void Pump(const SDL_Event& e) {
-  PlatformInjectSdlEvent(e);
-  MSG msg{};
-  for (int guard = 0; guard < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-SDL_Event Button(bool down, int x, int y) {
-  SDL_Event e{};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
-}
 
 cFont* MakeFont(int height) {
   auto* font = new cFont;
@@ -59,18 +34,7 @@ cFont* MakeFont(int height) {
 }  // namespace
 
 void ViewerWidgetsTest::SetUp() {
-  PlatformUseFakeTime(true, 100000);
-  PlatformResetMessageQueue();
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = PlatformInstance();
-  wc.lpszClassName = kClassName;
-  ASSERT_NE(RegisterClassExA(&wc), 0);
-  window_ = CreateWindowExA(0, kClassName, "Zelmora", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                            PlatformInstance(), nullptr);
-  ASSERT_NE(window_, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ui_test::OpenWidgetWindow(kClassName, "Zelmora", kWidth, kHeight, &window_));
   g_mainWindow = window_;
   GetClientRect(window_, &g_clientRect);
   g_currentClientRect = g_clientRect;
@@ -80,9 +44,6 @@ void ViewerWidgetsTest::SetUp() {
   g_panelButtonInset = 9;
   std::snprintf(g_skinFolder, sizeof g_skinFolder, "%s/gui/", ZELMORA_BIN_DIR);
   g_skinFolderLength = int(std::strlen(g_skinFolder));
-  g_graphics = new cGraphics;
-  g_textureManager = new cTextureManager;
-  ASSERT_TRUE(g_graphics->CreateDevice(window_, 0, 0, g_textureManager));
   g_messageQueue = &queue_;
   g_font12 = MakeFont(12);
   g_font14 = MakeFont(14);
@@ -109,29 +70,16 @@ void ViewerWidgetsTest::TearDown() {
   delete g_font12;
   g_font12 = nullptr;
   g_messageQueue = nullptr;
-  delete g_textureManager;
-  g_textureManager = nullptr;
-  delete g_graphics;
-  g_graphics = nullptr;
-  if (window_) DestroyWindow(window_);
+  ui_test::CloseWidgetWindow(kClassName, &window_);
   g_mainWindow = nullptr;
-  UnregisterClassA(kClassName, PlatformInstance());
-  PlatformResetMessageQueue();
-  PlatformUseFakeTime(false);
 }
 
-void ViewerWidgetsTest::LeftDown(int x, int y) { Pump(Button(true, x, y)); }
-void ViewerWidgetsTest::LeftUp(int x, int y) { Pump(Button(false, x, y)); }
+void ViewerWidgetsTest::LeftDown(int x, int y) { ui_test::Pump({ui_test::MouseButton(true, SDL_BUTTON_LEFT, 1, x, y)}); }
+void ViewerWidgetsTest::LeftUp(int x, int y) { ui_test::Pump({ui_test::MouseButton(false, SDL_BUTTON_LEFT, 1, x, y)}); }
 
 void ViewerWidgetsTest::Advance(DWORD ms) { PlatformAdvanceFakeTime(ms); }
 
-void ViewerWidgetsTest::Move(int x, int y) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.x = x;
-  e.motion.y = y;
-  Pump(e);
-}
+void ViewerWidgetsTest::Move(int x, int y) { ui_test::Pump({ui_test::MouseMotion(x, y)}); }
 
 void ViewerWidgetsTest::Click(cUiContainer* container, int id) {
   cUiWindow* widget = container->FindAnyChild(id);
@@ -144,38 +92,14 @@ void ViewerWidgetsTest::Click(cUiContainer* container, int id) {
   LeftUp(x, y);
 }
 
-std::vector<sEvent> ViewerWidgetsTest::TakeEvents() {
-  std::vector<sEvent> events;
-  queue_.ResetReadPosition();
-  sEvent e{};
-  while (queue_.Pop(e)) events.push_back(e);
-  queue_.Clear();
-  return events;
-}
+std::vector<sEvent> ViewerWidgetsTest::TakeEvents() { return ui_test::TakeEvents(&queue_); }
 
-std::vector<uint32_t> ViewerWidgetsTest::DrawFrame() {
-  std::vector<uint32_t> pixels;
-  if (!g_graphics->BeginFrame(0xFF000000)) return pixels;
-  g_graphics->BeginSprite();
-  if (under_) under_->Draw();
-  RenderGuiContainers();
-  g_graphics->EndSprite();
-  UINT w = 0, h = 0;
-  EXPECT_TRUE(D3D9TestReadBackBuffer(g_graphics->device, &pixels, &w, &h));
-  g_graphics->EndFrame();
-  return pixels;
-}
+std::vector<uint32_t> ViewerWidgetsTest::DrawFrame() { return ui_test::DrawWidgets(g_graphics, under_); }
 
 std::string ViewerWidgetsTest::SaveScreen(const std::vector<uint32_t>& pixels, int width, int height,
                                           const char* name) {
   const std::string path = std::string(ZELMORA_BIN_DIR) + "/" + name;
-  BITMAPINFOHEADER header{};
-  header.biWidth = width;
-  header.biHeight = height;
-  header.biBitCount = 32;
-  std::vector<uint32_t> opaque(pixels);
-  for (uint32_t& p : opaque) p |= 0xFF000000;
-  EXPECT_TRUE(SavePng(path.c_str(), &header, opaque.data(), width * 4));
+  EXPECT_TRUE(ui_test::SaveOpaquePng(path, pixels, width, height));
   return path;
 }
 

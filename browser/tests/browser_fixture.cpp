@@ -19,6 +19,7 @@
 #include "browser/pages.h"
 #include "codecs/png.h"
 #include "engine/event_receiver.h"
+#include "engine/tests/graphics_fixture.h"
 #include "platform/d3d9/test_hooks.h"
 #include "platform/shell.h"
 #include "platform/win32.h"
@@ -26,14 +27,11 @@
 #include "ui/combo_box.h"
 #include "ui/container.h"
 #include "ui/skin_folder.h"
+#include "ui/tests/ui_fixture.h"
 
 namespace {
 
 constexpr char kClassName[] = "ZelmoraBrowserTest";
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
 
 struct sSkin {
   const char* name;
@@ -59,37 +57,20 @@ constexpr sSkin kSkins[] = {
 };
 
 void WritePng(const std::string& path, int w, int h, uint32_t colour) {
-  std::vector<uint32_t> rows(size_t(w) * size_t(h), colour);
-  BITMAPINFOHEADER header{};
-  header.biWidth = w;
-  header.biHeight = h;
-  header.biBitCount = 32;
-  EXPECT_TRUE(SavePng(path.c_str(), &header, rows.data(), w * 4)) << path;
+  EXPECT_TRUE(ui_test::WritePng(path, w, h, [colour](int, int) { return colour; })) << path;
 }
 
 }  // namespace
 
 void BrowserTest::SetUp() {
   setenv("GSETTINGS_BACKEND", "memory", 1);
-  PlatformUseFakeTime(true, 100000);
-  PlatformResetMessageQueue();
   PlatformUseDialogQueue(true);
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = PlatformInstance();
-  wc.lpszClassName = kClassName;
-  ASSERT_NE(RegisterClassExA(&wc), 0);
-  window_ = CreateWindowExA(0, kClassName, "Zelmora", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                            PlatformInstance(), nullptr);
-  ASSERT_NE(window_, nullptr);
+  ASSERT_NO_FATAL_FAILURE(
+      ui_test::OpenWidgetWindow(kClassName, "Zelmora", kWidth, kHeight, &window_, DefWindowProcA, 0));
   g_mainWindow = window_;
   std::strcpy(g_windowTitle, "Zelmora");
-  graphics_ = new cGraphics;
-  g_graphics = graphics_;
-  manager_ = new cTextureManager;
-  g_textureManager = manager_;
-  ASSERT_TRUE(graphics_->CreateDevice(window_, 0, 0, manager_));
+  graphics_ = g_graphics;
+  manager_ = g_textureManager;
   queue_ = new cMessageQueue;
   g_messageQueue = queue_;
   struct {
@@ -157,17 +138,12 @@ void BrowserTest::TearDown() {
   g_font12 = g_font18 = g_fontArial14 = nullptr;
   delete queue_;
   g_messageQueue = nullptr;
-  delete manager_;
-  g_textureManager = nullptr;
-  delete graphics_;
-  g_graphics = nullptr;
+  manager_ = nullptr;
+  graphics_ = nullptr;
   g_mainWindow = nullptr;
-  if (window_) DestroyWindow(window_);
-  UnregisterClassA(kClassName, PlatformInstance());
+  ui_test::CloseWidgetWindow(kClassName, &window_);
   PlatformTakeDialogLog();
   PlatformUseDialogQueue(false);
-  PlatformResetMessageQueue();
-  PlatformUseFakeTime(false);
 }
 
 std::string BrowserTest::MakeFolder(const std::string& name) {
@@ -262,26 +238,10 @@ std::string BrowserTest::Title() {
   return title;
 }
 
-std::vector<uint32_t> BrowserTest::DrawFrame() {
-  std::vector<uint32_t> pixels;
-  if (!graphics_->BeginFrame(0xFF000000)) return pixels;
-  graphics_->BeginSprite();
-  RenderGuiContainers();
-  graphics_->EndSprite();
-  UINT w = 0, h = 0;
-  EXPECT_TRUE(D3D9TestReadBackBuffer(graphics_->device, &pixels, &w, &h));
-  graphics_->EndFrame();
-  return pixels;
-}
+std::vector<uint32_t> BrowserTest::DrawFrame() { return ui_test::DrawWidgets(graphics_); }
 
 void BrowserTest::SaveScreen(const std::vector<uint32_t>& pixels, const std::string& name) {
   const char* folder = std::getenv("ZELMORA_UI_SCREENS");
   if (!folder || !*folder || pixels.empty()) return;
-  BITMAPINFOHEADER header{};
-  header.biWidth = kWidth;
-  header.biHeight = kHeight;
-  header.biBitCount = 32;
-  std::vector<uint32_t> opaque(pixels);
-  for (uint32_t& p : opaque) p |= 0xFF000000;
-  SavePng((std::string(folder) + "/" + name).c_str(), &header, opaque.data(), kWidth * 4);
+  ui_test::SaveOpaquePng(std::string(folder) + "/" + name, pixels, kWidth, kHeight);
 }

@@ -17,18 +17,14 @@
 #include "ui/container.h"
 #include "ui/window.h"
 
+// The graphics and widget test windows' shared pieces, compiled once into each browser test.
+#include "ui/tests/ui_fixture.cpp"
+
 namespace screens_test {
 
 namespace {
 
 constexpr char kClassName[] = "ZelmoraScreensTest";
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if ((msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_KEYFIRST && msg <= WM_KEYLAST)) {
-    if (DispatchGuiMessage(hwnd, msg, wParam, lParam)) return 0;
-  }
-  return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
 
 struct sFontSlot {
   cFont** slot;
@@ -55,24 +51,10 @@ sPicture MakePicture(UINT width, UINT height, const std::function<uint32_t(int, 
 }
 
 void ScreensTest::SetUp() {
-  PlatformUseFakeTime(true, 100000);
-  PlatformResetMessageQueue();
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = PlatformInstance();
-  wc.lpszClassName = kClassName;
-  ASSERT_NE(RegisterClassExA(&wc), 0);
-  window_ = CreateWindowExA(0, kClassName, "Zelmora", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                            PlatformInstance(), nullptr);
-  ASSERT_NE(window_, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ui_test::OpenWidgetWindow(kClassName, "Zelmora", kWidth, kHeight, &window_));
   g_mainWindow = window_;
-  graphics_ = new cGraphics;
-  g_graphics = graphics_;
-  manager_ = new cTextureManager;
-  g_textureManager = manager_;
-  ASSERT_TRUE(graphics_->CreateDevice(window_, 0, 0, manager_));
+  graphics_ = g_graphics;
+  manager_ = g_textureManager;
   queue_ = new cMessageQueue;
   g_messageQueue = queue_;
   for (const sFontSlot& f : kFonts) {
@@ -100,38 +82,16 @@ void ScreensTest::TearDown() {
   }
   delete queue_;
   g_messageQueue = nullptr;
-  delete manager_;
-  g_textureManager = nullptr;
-  delete graphics_;
-  g_graphics = nullptr;
+  manager_ = nullptr;
+  graphics_ = nullptr;
   g_mainWindow = nullptr;
-  if (window_) DestroyWindow(window_);
-  UnregisterClassA(kClassName, PlatformInstance());
-  PlatformResetMessageQueue();
+  ui_test::CloseWidgetWindow(kClassName, &window_);
   D3D9TestRefuseTextureFormats(D3DFMT_UNKNOWN);
-  PlatformUseFakeTime(false);
 }
 
 cTexture* ScreensTest::MakeTexture(const sPicture& picture) {
-  cTexture* texture = new cTexture;
-  made_.push_back(texture);
-  EXPECT_EQ(graphics_->device->CreateTexture(picture.width, picture.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                             &texture->deviceTexture, nullptr),
-            D3D_OK);
-  texture->graphics = graphics_;
-  texture->width = picture.width;
-  texture->height = picture.height;
-  texture->format = D3DFMT_A8R8G8B8;
-  void* bits = nullptr;
-  int pitch = 0;
-  if (texture->Lock(0, &bits, &pitch)) {
-    for (UINT y = 0; y < picture.height; ++y) {
-      std::memcpy(static_cast<uint8_t*>(bits) + size_t(y) * pitch, &picture.pixels[size_t(y) * picture.width],
-                  size_t(picture.width) * 4);
-    }
-    texture->Unlock();
-  }
-  return texture;
+  made_.push_back(graphics_test::MakeTexture(graphics_, picture.width, picture.height, picture.pixels));
+  return made_.back();
 }
 
 std::string ScreensTest::SaveImage(const std::string& path, const sPicture& picture, D3DXIMAGE_FILEFORMAT format) {
@@ -151,34 +111,16 @@ sEvent ScreensTest::Click(int containerId, int control) {
   return e;
 }
 
-std::vector<uint32_t> ScreensTest::Pixels() {
-  std::vector<uint32_t> pixels;
-  UINT w = 0, h = 0;
-  EXPECT_TRUE(D3D9TestReadBackBuffer(graphics_->device, &pixels, &w, &h));
-  return pixels;
-}
+std::vector<uint32_t> ScreensTest::Pixels() { return graphics_test::BackBuffer(); }
 
 std::string ScreensTest::SaveScreen(const std::vector<uint32_t>& pixels, const std::string& name) {
   const char* folder = std::getenv("ZELMORA_UI_SCREENS");
   if (!folder || !*folder || pixels.size() != size_t(kWidth) * kHeight) return "";
   const std::string path = std::string(folder) + "/" + name;
-  BITMAPINFOHEADER header{};
-  header.biWidth = kWidth;
-  header.biHeight = kHeight;
-  header.biBitCount = 32;
-  std::vector<uint32_t> opaque(pixels);
-  for (uint32_t& p : opaque) p |= 0xFF000000;
-  SavePng(path.c_str(), &header, opaque.data(), kWidth * 4);
+  ui_test::SaveOpaquePng(path, pixels, kWidth, kHeight);
   return path;
 }
 
-std::vector<sEvent> ScreensTest::TakeEvents() {
-  std::vector<sEvent> events;
-  queue_->ResetReadPosition();
-  sEvent e{};
-  while (queue_->Pop(e)) events.push_back(e);
-  queue_->Clear();
-  return events;
-}
+std::vector<sEvent> ScreensTest::TakeEvents() { return ui_test::TakeEvents(queue_); }
 
 }  // namespace screens_test

@@ -15,6 +15,25 @@
 #include "tools/colour_near.h"
 #include "tools/fixture_file.h"
 
+// The pieces of the graphics test window that other tests' windows share.
+namespace graphics_test {
+
+// Registers the class with the procedure and class style, opens a popup window of it of width x height and makes
+// the engine's graphics device and texture manager on it, set as g_graphics and g_textureManager. A failure is
+// fatal to the test (check with ASSERT_NO_FATAL_FAILURE).
+void OpenDeviceWindow(const char* className, const char* title, int width, int height, HWND* window,
+                      WNDPROC proc = DefWindowProcA, UINT style = 0);
+// Deletes the texture manager and the device and clears their globals, then closes the window and its class.
+void CloseDeviceWindow(const char* className, HWND* window);
+// The back buffer of g_graphics, top row first.
+std::vector<uint32_t> BackBuffer();
+// A managed A8R8G8B8 texture of the pixels, wrapped as the engine's texture; the caller deletes it.
+cTexture* MakeTexture(cGraphics* graphics, UINT width, UINT height, const std::vector<uint32_t>& pixels);
+// Level 0 of a texture, row by row; a render target is read through a system-memory copy.
+std::vector<uint32_t> TexturePixels(cTexture* texture);
+
+}  // namespace graphics_test
+
 class GraphicsTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 160;

@@ -15,10 +15,42 @@
 #include "engine/font.h"
 #include "engine/graphics.h"
 #include "engine/message_queue.h"
+#include "engine/tests/graphics_fixture.h"
 #include "engine/texture_manager.h"
 #include "tools/colour_near.h"
 #include "tools/fixture_file.h"
 #include "ui/container.h"
+
+class cUiWindow;
+
+// The pieces of the widget test window that other tests' windows share.
+namespace ui_test {
+
+// Mouse, key and mouse-leave messages, the ones the widgets take.
+bool IsWidgetInput(UINT msg);
+// A window procedure that hands widget input to the widget containers first.
+LRESULT CALLBACK RouteToWidgets(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The fake clock (from 100 s) and an empty window-message queue, then the graphics test window with its device
+// (graphics_test::OpenDeviceWindow). A failure is fatal to the test.
+void OpenWidgetWindow(const char* className, const char* title, int width, int height, HWND* window,
+                      WNDPROC proc = RouteToWidgets, UINT style = CS_DBLCLKS);
+// The window and its device closed, the window-message queue emptied and the real clock back.
+void CloseWidgetWindow(const char* className, HWND* window);
+SDL_Event MouseButton(bool down, Uint8 button, Uint8 clicks, int x, int y);
+SDL_Event MouseMotion(int x, int y, bool leftHeld = false);
+// The events injected, then the window messages they make dispatched at once.
+void Pump(const std::vector<SDL_Event>& events);
+// Every event posted to the queue since it was last emptied, oldest first; the queue is emptied.
+std::vector<sEvent> TakeEvents(cMessageQueue* queue);
+// One frame of the registered containers over black (over `under` first when given), read back before it is
+// presented; empty when no frame could begin.
+std::vector<uint32_t> DrawWidgets(cGraphics* graphics, cUiWindow* under = nullptr);
+// w x h pixels, each pixel(x, y) as 0xAARRGGBB, written as a PNG file.
+bool WritePng(const std::string& path, int w, int h, const std::function<uint32_t(int, int)>& pixel);
+// The pixels, made opaque, written as a PNG file.
+bool SaveOpaquePng(const std::string& path, const std::vector<uint32_t>& pixels, int w, int h);
+
+}  // namespace ui_test
 
 class UiTest : public ::testing::Test {
  public:
