@@ -42,15 +42,8 @@ class ConfigScreenTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
-    fade_ = new cUiWindow;
-    fade_->Create(graphics_, nullptr, &g_clientRect, (std::string(g_skinFolder) + "dot.png").c_str(), nullptr, true,
-                  false);
-    fade_->SetColor(0, true);
-    g_fadeWindow = fade_;
-    feedback_ = new cUiWindow;
-    const RECT place{0, 0, 400, 30};
-    feedback_->Create(graphics_, nullptr, &place, nullptr, nullptr, true, false);
-    g_feedbackWindow = feedback_;
+    fade_ = MakeFadeWindow();
+    feedback_ = MakeFeedbackWindow();
     g_viewerCamera = new cModelViewCamera;
     g_backdropCamera = new cModelViewCamera;
     g_slideShowTimer = new cTimerTask;

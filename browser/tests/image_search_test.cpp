@@ -79,16 +79,9 @@ class ImageSearchTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
-    fade_ = new cUiWindow;
-    fade_->Create(graphics_, nullptr, &g_clientRect, (std::string(g_skinFolder) + "dot.png").c_str(), nullptr, true,
-                  false);
-    fade_->SetColor(0, true);
-    g_fadeWindow = fade_;
-    feedback_ = new cUiWindow;
-    const RECT place{0, 0, 400, 30};
-    feedback_->Create(graphics_, nullptr, &place, nullptr, nullptr, true, false);
+    fade_ = MakeFadeWindow();
+    feedback_ = MakeFeedbackWindow();
     feedback_->SetVisible(false);
-    g_feedbackWindow = feedback_;
     g_libraryOpen = false;
     g_documentKind = kDocNone;
     g_thumbnailCount = 5;

@@ -89,6 +89,23 @@ void ScreensTest::TearDown() {
   D3D9TestRefuseTextureFormats(D3DFMT_UNKNOWN);
 }
 
+cUiWindow* ScreensTest::MakeFadeWindow() {
+  cUiWindow* fade = new cUiWindow;
+  fade->Create(graphics_, nullptr, &g_clientRect, (std::string(g_skinFolder) + "dot.png").c_str(), nullptr, true,
+               false);
+  fade->SetColor(0, true);
+  g_fadeWindow = fade;
+  return fade;
+}
+
+cUiWindow* ScreensTest::MakeFeedbackWindow() {
+  cUiWindow* feedback = new cUiWindow;
+  const RECT place{0, 0, 400, 30};
+  feedback->Create(graphics_, nullptr, &place, nullptr, nullptr, true, false);
+  g_feedbackWindow = feedback;
+  return feedback;
+}
+
 cTexture* ScreensTest::MakeTexture(const sPicture& picture) {
   made_.push_back(graphics_test::MakeTexture(graphics_, picture.width, picture.height, picture.pixels));
   return made_.back();

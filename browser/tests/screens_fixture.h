@@ -17,6 +17,8 @@
 #include "engine/texture_manager.h"
 #include "tools/fixture_file.h"
 
+class cUiWindow;
+
 struct sEvent;
 class cUiWindow;
 
@@ -45,6 +47,10 @@ class ScreensTest : public ::testing::Test {
   cTexture* MakeTexture(const sPicture& picture);
   // The picture saved through D3DX as a file of the format at the path (folders made as needed).
   std::string SaveImage(const std::string& path, const sPicture& picture, D3DXIMAGE_FILEFORMAT format);
+  // The screen fade window (transparent black over the client area) and a 400 x 30 feedback window, made here
+  // and set as g_fadeWindow and g_feedbackWindow; the test deletes them.
+  cUiWindow* MakeFadeWindow();
+  cUiWindow* MakeFeedbackWindow();
   // A click event of the container's id on the control, stamped with the current time.
   static sEvent Click(int containerId, int control);
   // The back buffer, top row first.

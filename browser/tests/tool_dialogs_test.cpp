@@ -30,11 +30,8 @@ class ToolDialogTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
-    feedback_ = new cUiWindow;
-    const RECT place{0, 0, 400, 30};
-    feedback_->Create(graphics_, nullptr, &place, nullptr, nullptr, true, false);
+    feedback_ = MakeFeedbackWindow();
     feedback_->SetVisible(false);
-    g_feedbackWindow = feedback_;
     InitRenderSettings(settings_);
     g_renderSettings = &settings_;
     g_toolDialog = 0;
