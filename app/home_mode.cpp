@@ -182,8 +182,8 @@ void AdvanceWelcomeParticles(float dt) {
 
 // The top line's cells: 120 x 24, 10 px apart, from 20 px right of the client's left edge.
 RECT StatusCell(int index) {
-  long left = g_currentClientRect.left + 20 + index * 130;
-  long top = g_currentClientRect.top + 5;
+  const LONG left = g_currentClientRect.left + 20 + index * 130;
+  const LONG top = g_currentClientRect.top + 5;
   return RECT{left, top, left + 120, top + 24};
 }
 
@@ -271,12 +271,12 @@ void DrawBrowserStatus() {
   g_font12->DrawFormattedText(StatusCell(2), kLeftCentred, kStatusTextColour, "帧率: %d", CountFramesPerSecond());
 
   if (g_browserPage == 1 || g_browserPage == 2) {
-    const long bottom = g_clientRect.bottom - 4;
-    const long top = g_clientRect.bottom - 28;
-    const long suffixRight = g_clientRect.right - (g_browserPage == 1 ? 180 : 255);
+    const LONG bottom = g_clientRect.bottom - 4;
+    const LONG top = g_clientRect.bottom - 28;
+    const LONG suffixRight = g_clientRect.right - (g_browserPage == 1 ? 180 : 255);
     const RECT suffix{suffixRight - g_gotoSuffixWidth, top, suffixRight, bottom};
     g_font12->DrawTextInRect(suffix, " 页", kLeftCentred, kStatusTextColour);
-    const long prefixRight = suffix.left - 65;
+    const LONG prefixRight = suffix.left - 65;
     const RECT prefix{prefixRight - g_gotoPrefixWidth, top, prefixRight, bottom};
     g_font12->DrawTextInRect(prefix, "转到第 ", kLeftCentred, kStatusTextColour);
     if (g_clientWidth > 800) {
