@@ -139,9 +139,10 @@ void PaintParticle(cCanvas& c) {
 }
 
 void PaintClouds(cCanvas& c) {
-  // The dome maps u round the horizon and v from the zenith (0) down to the horizon (1). The noise repeats
-  // across the width, so the dome closes without a seam; clouds thin out towards the zenith, where the
-  // columns converge.
+  // A night sky. The dome maps u round the horizon and v from the zenith (0) down to the horizon (1); the
+  // screens see only its lower half (v 0.5 .. 1), and that is where their pale labels and red figures sit, so
+  // that half is kept close to black: thin moonlit clouds and a few stars on deep navy. The noise repeats across
+  // the width, so the dome closes without a seam; clouds thin out towards the zenith, where the columns converge.
   const float w = W(c), h = H(c);
   const int period = 12;
   c.Set([=](float x, float y) {
@@ -153,13 +154,21 @@ void PaintClouds(cCanvas& c) {
       amp *= 0.5f;
       p *= 2;
     }
-    const float density = std::clamp((sum + 0.08f) * 2.4f, 0.0f, 1.0f);
+    const float density = std::clamp((sum + 0.02f) * 2.4f, 0.0f, 1.0f);
     const float zenith = std::clamp(v * 4.0f, 0.0f, 1.0f);
     const float cover = density * density * (3 - 2 * density) * zenith;
-    sColour sky = Mix(Rgb(0x2A64B0), Rgb(0x8DBBE6), std::pow(v, 0.8f));
-    sky = Mix(sky, Rgb(0xD4E6F6), std::clamp((v - 0.8f) * 5.0f, 0.0f, 1.0f) * 0.8f);
-    const sColour cloud = Mix(Rgb(0xFFFFFF), Rgb(0xC9D6E4), std::clamp(sum * 1.5f, 0.0f, 0.6f));
-    return Mix(sky, cloud, cover * 0.95f);
+    sColour sky = Mix(Rgb(0x020B4E), Rgb(0x010208), std::clamp(v * 2.2f, 0.0f, 1.0f));
+    sky = Mix(sky, Rgb(0x040308), std::clamp((v - 0.85f) * 6.7f, 0.0f, 1.0f));
+    // Stars: one pixel in a few hundred, dimmed by the clouds in front of them.
+    uint32_t hash = uint32_t(x) * 2654435761u ^ uint32_t(y) * 2246822519u;
+    hash = (hash ^ (hash >> 15)) * 2654435769u;
+    hash ^= hash >> 13;
+    if (hash % 509 == 0) {
+      const float glow = 0.35f + 0.5f * float(hash >> 24 & 255) / 255.0f;
+      sky = Mix(sky, Rgb(0xDDE6FF), glow * (1 - cover) * (1 - 0.5f * v));
+    }
+    const sColour cloud = Mix(Rgb(0x1A1E2D), Rgb(0x0A0D16), std::clamp(sum * 1.5f, 0.0f, 0.6f));
+    return Mix(sky, cloud, cover * 0.6f);
   });
 }
 

@@ -58,8 +58,12 @@ void PaintDialogPanel(cCanvas& c) {
 void PaintListBack(cCanvas& c) { LightGlass(c, 0, 0, W(c), H(c), 5, 0.9f); }
 
 void PaintComboList(cCanvas& c) {
+  // The drop list's rows are black, and the row under the pointer is pale yellow: this steel blue is the one tone
+  // both read against (black at 4.5:1, the yellow at 4.3:1), so the body stays flat where the rows run.
   const float w = W(c), h = H(c);
-  c.FillShape([=](float x, float y) { return RoundRectDistance(x, y, 0, 0, w, h, 4); }, Rgb(0xFBFCFD));
+  c.FillShape([=](float x, float y) { return RoundRectDistance(x, y, 0, 0, w, h, 4); }, Rgb(0x6C7586));
+  c.StrokeShape([=](float x, float y) { return RoundRectDistance(x, y, 1.5f, 1.5f, w - 1.5f, h - 1.5f, 2.5f); },
+                1.0f, Rgb(0xFFFFFF, 0.18f));
   c.StrokeShape([=](float x, float y) { return RoundRectDistance(x, y, 0.5f, 0.5f, w - 0.5f, h - 0.5f, 3.5f); }, 1.0f,
                 kLightEdge);
 }

@@ -1,6 +1,8 @@
 // Writes one contact sheet of the skin files: every file of the table at its real size on a checkerboard with its
 // name under it (small files also three times enlarged), then a few widgets put together from the nine-patch
-// files the way the program stretches them. Usage: skin_sheet [GUI_FOLDER [SHEET.png]].
+// files the way the program stretches them. Before that it prints every text colour the program draws over a
+// skin, the skin's average colour where that text sits and their contrast ratio. Usage: skin_sheet [GUI_FOLDER
+// [SHEET.png]].
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "gui/canvas.h"
+#include "gui/contrast.h"
 #include "gui/skins.h"
 
 namespace {
@@ -127,6 +130,29 @@ class cLabels {
 
 }  // namespace
 
+// One line per text colour and skin: the text, the skin's average where it sits, the ratio and the ratio the
+// skin must give; a mark where a text cannot be served because it shares its place with an opposite colour.
+void PrintContrasts(const std::map<std::string, sImage>& images) {
+  size_t count = 0;
+  const skins::sTextOnSkin* pairs = skins::TextsOnSkins(&count);
+  std::printf("text      skin               average  ratio  need   where\n");
+  for (size_t i = 0; i < count; ++i) {
+    const skins::sTextOnSkin& p = pairs[i];
+    const auto image = images.find(p.skin);
+    skins::sContrast c;
+    if (image == images.end() ||
+        !skins::MeasureContrast(p, image->second.width, image->second.height, image->second.rgba, &c)) {
+      std::printf("%08X  %-18s (not measured)  %s\n", p.colour, p.skin, p.what);
+      continue;
+    }
+    const char* verdict = c.ratio + 1e-9 >= p.need ? (c.ratio >= 4.5 ? "" : " (shared)") : " LOW";
+    std::printf("%08X  %-18s %06X  %5.2f  %4.2f   %s%s\n", p.colour, p.skin, c.average, c.ratio, p.need, p.what,
+                verdict);
+    if (p.sharedWith) std::printf("%45s shares its place with %s\n", "", p.sharedWith);
+  }
+  std::fflush(stdout);
+}
+
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : "build/bin/gui";
   const std::string out = argc > 2 ? argv[2] : "build/skin-sheet.png";
@@ -142,6 +168,7 @@ int main(int argc, char** argv) {
     }
     images[files[i].name] = std::move(image);
   }
+  PrintContrasts(images);
 
   cLabels labels;
   const int sheetWidth = 1500, pad = 10, labelHeight = 16;
