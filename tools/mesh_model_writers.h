@@ -269,6 +269,18 @@ struct Ms3dModel {
   std::vector<Ms3dJoint> joints;
 };
 
+// The square (-1, -1) to (1, 1) in z = 0 with both windings (neither is culled), its normals facing the viewer
+// once the loader has turned it about y, in one group without material and every vertex on `bone`.
+inline Ms3dModel Ms3dSquare(int8_t bone = -1) {
+  Ms3dModel m;
+  m.vertices = {{{-1, -1, 0}, bone}, {{1, -1, 0}, bone}, {{1, 1, 0}, bone}, {{-1, 1, 0}, bone}};
+  const std::array<std::array<float, 3>, 3> facing = {{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
+  for (std::array<uint16_t, 3> corners : {std::array<uint16_t, 3>{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}})
+    m.triangles.push_back({corners, facing});
+  m.groups = {{"square", {0, 1, 2, 3}, -1}};
+  return m;
+}
+
 inline Bytes FixedText(const std::string& text, size_t size) {
   Bytes out(size, 0);
   std::memcpy(out.data(), text.data(), text.size() < size ? text.size() : size - 1);

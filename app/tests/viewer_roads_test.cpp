@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include "app/tests/app_fixture.h"
 #include "app/viewer_frame.h"
 #include "codecs/png.h"
+#include "models/mesh/xmodel.h"
+#include "models/mesh/zelmora.h"
 #include "tools/fixture_file.h"
 #include "tools/md3_writer.h"
 #include "tools/mesh_model_writers.h"
@@ -123,6 +126,13 @@ std::string XSquare() {
     out += "  3; " + std::to_string(kSquareFaces[i][0]) + ", " + std::to_string(kSquareFaces[i][1]) + ", " +
            std::to_string(kSquareFaces[i][2]) + ";" + (i < 3 ? "," : ";") + "\n";
   return out + "}\n";
+}
+
+// A square skinned to one bone: its mesh coordinates lie 100 units along x, its bone's offset takes them back
+// to the origin and the bone's frame stands 5 up, so it is drawn around (0, 5, 0).
+std::string XSkinnedAway() {
+  return "xof 0303txt 0032\nFrame Root {\n  Frame Bone { " + tools::XTranslationText(0, 5, 0) + "}\n" +
+         tools::XSquareMeshText("Skin", 100, 0, 0, tools::XSquareSkinText("Bone", -100, 0, 0)) + "}\n";
 }
 
 std::string ColladaSquare() {
@@ -227,6 +237,18 @@ class ViewerRoadTest : public AppTest {
     return lit;
   }
 
+  // Pixels away from the background colour in the band between the header and the panel, within the columns
+  // from `left` to `right` (fractions of the width).
+  size_t DrawnPixelsIn(float left, float right) const {
+    UINT w = 0, h = 0;
+    std::vector<uint32_t> pixels = BackBuffer(&w, &h);
+    size_t lit = 0;
+    for (UINT y = h / 8; y < h * 3 / 4; ++y)
+      for (UINT x = UINT(left * float(w)); x < UINT(right * float(w)); ++x)
+        lit += !Near(pixels[size_t(y) * w + x], kBackground, 16);
+    return lit;
+  }
+
   // A left press and release at the client point; `clicks` 2 makes the press the second of a double click.
   void Press(int x, int y, int clicks) {
     for (bool down : {true, false}) {
@@ -271,7 +293,7 @@ TEST_F(ViewerRoadTest, DroppedPictureAndModelsOfEveryFamilyAreDrawn) {
       {"square.3ds", Square3ds(), kDocFrameModel, true},
       {"square.md2", SquareMd2(), kDocFrameModel, true},
       {"square.x", Text(XSquare()), kDocXMesh, true},
-      {"quads.x", Text(tools::kSkinnedQuadsText), kDocXMesh, false},  // frames and a skin
+      {"skinned.x", Text(XSkinnedAway()), kDocXMesh, true},  // frames and a skin
       {"square.md3", SquareMd3(), kDocMd3, true},
       {"square.stl", Text(tools::BuildTextStl(StlSquare())), kDocSceneModel, true},
       {"square.ply", Text(PlyTextSquare()), kDocSceneModel, true},
@@ -303,6 +325,103 @@ TEST_F(ViewerRoadTest, DroppedPictureAndModelsOfEveryFamilyAreDrawn) {
       } else {
         EXPECT_GT(DrawnPixels(true), 100u);
       }
+    }
+    Shot("viewer_road_" + c.name + ".png");
+  }
+  EXPECT_EQ(Close(), 0);
+}
+
+// What the camera is aimed at and what shows, for a dropped model: the centre and radius of its bounds, and
+// where its pixels are (the screen's centre, or both sides of it with the centre between them empty).
+struct FramedCase {
+  std::string name;
+  Bytes bytes;
+  sVector3 centre;
+  float radius;
+  bool sides;
+};
+
+void ExpectFramed(const FramedCase& c, const sVector3& centre, float radius) {
+  EXPECT_NEAR(centre.x, c.centre.x, 1e-3f);
+  EXPECT_NEAR(centre.y, c.centre.y, 1e-3f);
+  EXPECT_NEAR(centre.z, c.centre.z, 1e-3f);
+  EXPECT_NEAR(radius, c.radius, 1e-3f);
+  EXPECT_EQ(g_documentSize, radius);
+}
+
+TEST_F(ViewerRoadTest, Ms3dModelsAreFramedAndDrawnAsFirstPosed) {
+  using tools::Ms3dModel;
+  Ms3dModel moved = tools::Ms3dSquare(0);
+  tools::Ms3dJoint root;
+  root.name = "root";
+  // The first key moves the root 30 units along the file's x (the loader turns x to -x); playing would lift it.
+  root.positionKeys = {{0, {30, 0, 0}}, {1, {30, 2, 0}}};
+  moved.joints = {root};
+  const FramedCase cases[] = {
+      // No material in the file: the one it gets is opaque.
+      {"bare.ms3d", tools::BuildMs3d(tools::Ms3dSquare()), {0, 0, 0}, std::sqrt(2.0f), false},
+      {"moved.ms3d", tools::BuildMs3d(moved), {-30, 0, 0}, std::sqrt(2.0f), false},
+  };
+  if (!StartReady()) return;
+  ASSERT_TRUE(Settle());
+  for (const FramedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropAndSettle(Document(c.name, c.bytes));
+    ASSERT_EQ(g_documentKind, kDocFrameModel);
+    EXPECT_EQ(Feedback(), "");
+    sVector3 centre{};
+    float radius = 0;
+    ASSERT_TRUE(GetZelmoraCenterRadius(&centre, &radius));
+    ExpectFramed(c, centre, radius);
+    const uint32_t pixel = CentrePixel();
+    EXPECT_FALSE(Near(pixel, kBackground, 16)) << Hex(pixel);
+    EXPECT_GT(DrawnPixels(), 10000u);
+    Shot("viewer_road_" + c.name + ".png");
+  }
+  EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ViewerRoadTest, XModelsAreFramedAndDrawnWhereTheirFramesAndBonesPutThem) {
+  const std::string square = tools::XSquareMeshText("Square", 0, 0, 0);
+  const float twoSquares = std::sqrt(17.0f);  // squares 6 apart: a box 8 by 2
+  const FramedCase cases[] = {
+      {"skinned_away.x", Text(XSkinnedAway()), {0, 5, 0}, std::sqrt(2.0f), false},
+      // A frame given by reference is drawn again inside the frame that names it.
+      {"frame_reference.x",
+       Text("xof 0303txt 0032\nFrame Body {\n" + tools::XTranslationText(-3, 0, 0) + square +
+            "}\nFrame Copy {\n" + tools::XTranslationText(6, 0, 0) + "  { Body }\n}\n"),
+       {0, 0, 0}, twoSquares, true},
+      // A mesh given by reference, at the origin and again in a frame 6 along.
+      {"mesh_reference.x",
+       Text("xof 0303txt 0032\n" + square + "Frame Moved {\n" + tools::XTranslationText(6, 0, 0) +
+            "  { Square }\n}\n"),
+       {3, 0, 0}, twoSquares, true},
+      // References to no object, or to the frame around them, are passed over.
+      {"missing_reference.x", Text("xof 0303txt 0032\nFrame A {\n" + square + "  { Nowhere }\n}\n"), {0, 0, 0},
+       std::sqrt(2.0f), false},
+      {"reference_cycle.x",
+       Text("xof 0303txt 0032\nFrame A {\n" + square + "  Frame B { { A } { A } }\n}\n"), {0, 0, 0},
+       std::sqrt(2.0f), false},
+  };
+  if (!StartReady()) return;
+  ASSERT_TRUE(Settle());
+  for (const FramedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropAndSettle(Document(c.name, c.bytes));
+    ASSERT_EQ(g_documentKind, kDocXMesh);
+    EXPECT_EQ(Feedback(), "");
+    sVector3 centre{};
+    float radius = 0;
+    ASSERT_TRUE(GetXCenterRadius(&centre.x, &centre.y, &centre.z, &radius));
+    ExpectFramed(c, centre, radius);
+    const uint32_t pixel = CentrePixel();
+    if (c.sides) {
+      EXPECT_TRUE(Near(pixel, kBackground, 16)) << Hex(pixel);
+      EXPECT_GT(DrawnPixelsIn(0.0f, 0.45f), 5000u);
+      EXPECT_GT(DrawnPixelsIn(0.55f, 1.0f), 5000u);
+    } else {
+      EXPECT_FALSE(Near(pixel, kBackground, 16)) << Hex(pixel);
+      EXPECT_GT(DrawnPixels(), 10000u);
     }
     Shot("viewer_road_" + c.name + ".png");
   }

@@ -86,7 +86,7 @@ TEST_F(XModelTest, FramesNamesAndSharedMeshes) {
   EXPECT_FLOAT_EQ(c->materials[0].material.Ambient.g, 0.3f);
   float x = 0, y = 0, z = 0, radius = 0;
   ASSERT_TRUE(GetXCenterRadius(&x, &y, &z, &radius));
-  EXPECT_NEAR(x, 0, kEps);  // the mesh's own coordinates: frame matrices are not applied
+  EXPECT_NEAR(x, 5, kEps);  // where both frames draw it: moved by Top
   EXPECT_NEAR(radius, std::sqrt(2.0f), kEps);
 }
 
