@@ -281,6 +281,16 @@ inline Ms3dModel Ms3dSquare(int8_t bone = -1) {
   return m;
 }
 
+// Ms3dSquare on a root joint whose first key moves it 30 along the file's x (2 up by 1 s); no material.
+inline Ms3dModel Ms3dMovedSquare() {
+  Ms3dModel m = Ms3dSquare(0);
+  Ms3dJoint root;
+  root.name = "root";
+  root.positionKeys = {{0, {30, 0, 0}}, {1, {30, 2, 0}}};
+  m.joints = {root};
+  return m;
+}
+
 inline Bytes FixedText(const std::string& text, size_t size) {
   Bytes out(size, 0);
   std::memcpy(out.data(), text.data(), text.size() < size ? text.size() : size - 1);

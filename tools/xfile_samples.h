@@ -37,6 +37,34 @@ inline std::string XSquareSkinText(const std::string& bone, float x, float y, fl
          XTranslationValues(x, y, z) + " }\n";
 }
 
+// A square skinned to one bone: its mesh coordinates lie 100 units along x, the bone's offset takes them back
+// to the origin and the bone's frame stands 5 up, so it is drawn around (0, 5, 0).
+inline std::string XSkinnedAwayText() {
+  return "xof 0303txt 0032\nFrame Root {\n  Frame Bone { " + XTranslationText(0, 5, 0) + "}\n" +
+         XSquareMeshText("Skin", 100, 0, 0, XSquareSkinText("Bone", -100, 0, 0)) + "}\n";
+}
+
+// Frame Body (a square 3 to the left) drawn again by reference inside Frame Copy (6 to the right): squares
+// around x = -3 and x = 3.
+inline std::string XFrameReferenceText() {
+  return "xof 0303txt 0032\nFrame Body {\n" + XTranslationText(-3, 0, 0) + XSquareMeshText("Square", 0, 0, 0) +
+         "}\nFrame Copy {\n" + XTranslationText(6, 0, 0) + "  { Body }\n}\n";
+}
+
+// Mesh Square at the top level (at the origin) and by reference in Frame Moved, 6 to the right.
+inline std::string XMeshReferenceText() {
+  return "xof 0303txt 0032\n" + XSquareMeshText("Square", 0, 0, 0) + "Frame Moved {\n" +
+         XTranslationText(6, 0, 0) + "  { Square }\n}\n";
+}
+
+// A square in Frame A beside a reference to no object, and beside a frame referring back to A twice.
+inline std::string XMissingReferenceText() {
+  return "xof 0303txt 0032\nFrame A {\n" + XSquareMeshText("Square", 0, 0, 0) + "  { Nowhere }\n}\n";
+}
+inline std::string XReferenceCycleText() {
+  return "xof 0303txt 0032\nFrame A {\n" + XSquareMeshText("Square", 0, 0, 0) + "  Frame B { { A } { A } }\n}\n";
+}
+
 // Two quads side by side, sharing the edge from vertex 1 to vertex 2 but with different normals there, so
 // those two vertices are split. Bone1 moves vertices 0, 1 (half) and 3; Bone2 moves 1 (half) and 2.
 inline const char kSkinnedQuadsText[] = R"(xof 0303txt 0032

@@ -128,13 +128,6 @@ std::string XSquare() {
   return out + "}\n";
 }
 
-// A square skinned to one bone: its mesh coordinates lie 100 units along x, its bone's offset takes them back
-// to the origin and the bone's frame stands 5 up, so it is drawn around (0, 5, 0).
-std::string XSkinnedAway() {
-  return "xof 0303txt 0032\nFrame Root {\n  Frame Bone { " + tools::XTranslationText(0, 5, 0) + "}\n" +
-         tools::XSquareMeshText("Skin", 100, 0, 0, tools::XSquareSkinText("Bone", -100, 0, 0)) + "}\n";
-}
-
 std::string ColladaSquare() {
   return "<?xml version=\"1.0\"?>\n<COLLADA version=\"1.4.1\"><library_geometries><geometry id=\"g\"><mesh>"
          "<source id=\"p\"><float_array id=\"pa\" count=\"12\">-1 -1 0 1 -1 0 1 1 0 -1 1 0</float_array>"
@@ -293,7 +286,7 @@ TEST_F(ViewerRoadTest, DroppedPictureAndModelsOfEveryFamilyAreDrawn) {
       {"square.3ds", Square3ds(), kDocFrameModel, true},
       {"square.md2", SquareMd2(), kDocFrameModel, true},
       {"square.x", Text(XSquare()), kDocXMesh, true},
-      {"skinned.x", Text(XSkinnedAway()), kDocXMesh, true},  // frames and a skin
+      {"skinned.x", Text(tools::XSkinnedAwayText()), kDocXMesh, true},  // frames and a skin
       {"square.md3", SquareMd3(), kDocMd3, true},
       {"square.stl", Text(tools::BuildTextStl(StlSquare())), kDocSceneModel, true},
       {"square.ply", Text(PlyTextSquare()), kDocSceneModel, true},
@@ -350,17 +343,11 @@ void ExpectFramed(const FramedCase& c, const sVector3& centre, float radius) {
 }
 
 TEST_F(ViewerRoadTest, Ms3dModelsAreFramedAndDrawnAsFirstPosed) {
-  using tools::Ms3dModel;
-  Ms3dModel moved = tools::Ms3dSquare(0);
-  tools::Ms3dJoint root;
-  root.name = "root";
-  // The first key moves the root 30 units along the file's x (the loader turns x to -x); playing would lift it.
-  root.positionKeys = {{0, {30, 0, 0}}, {1, {30, 2, 0}}};
-  moved.joints = {root};
   const FramedCase cases[] = {
       // No material in the file: the one it gets is opaque.
       {"bare.ms3d", tools::BuildMs3d(tools::Ms3dSquare()), {0, 0, 0}, std::sqrt(2.0f), false},
-      {"moved.ms3d", tools::BuildMs3d(moved), {-30, 0, 0}, std::sqrt(2.0f), false},
+      // The first key moves the root 30 along the file's x, which the loader turns to -x.
+      {"moved.ms3d", tools::BuildMs3d(tools::Ms3dMovedSquare()), {-30, 0, 0}, std::sqrt(2.0f), false},
   };
   if (!StartReady()) return;
   ASSERT_TRUE(Settle());
@@ -382,26 +369,14 @@ TEST_F(ViewerRoadTest, Ms3dModelsAreFramedAndDrawnAsFirstPosed) {
 }
 
 TEST_F(ViewerRoadTest, XModelsAreFramedAndDrawnWhereTheirFramesAndBonesPutThem) {
-  const std::string square = tools::XSquareMeshText("Square", 0, 0, 0);
   const float twoSquares = std::sqrt(17.0f);  // squares 6 apart: a box 8 by 2
   const FramedCase cases[] = {
-      {"skinned_away.x", Text(XSkinnedAway()), {0, 5, 0}, std::sqrt(2.0f), false},
-      // A frame given by reference is drawn again inside the frame that names it.
-      {"frame_reference.x",
-       Text("xof 0303txt 0032\nFrame Body {\n" + tools::XTranslationText(-3, 0, 0) + square +
-            "}\nFrame Copy {\n" + tools::XTranslationText(6, 0, 0) + "  { Body }\n}\n"),
-       {0, 0, 0}, twoSquares, true},
-      // A mesh given by reference, at the origin and again in a frame 6 along.
-      {"mesh_reference.x",
-       Text("xof 0303txt 0032\n" + square + "Frame Moved {\n" + tools::XTranslationText(6, 0, 0) +
-            "  { Square }\n}\n"),
-       {3, 0, 0}, twoSquares, true},
+      {"skinned_away.x", Text(tools::XSkinnedAwayText()), {0, 5, 0}, std::sqrt(2.0f), false},
+      {"frame_reference.x", Text(tools::XFrameReferenceText()), {0, 0, 0}, twoSquares, true},
+      {"mesh_reference.x", Text(tools::XMeshReferenceText()), {3, 0, 0}, twoSquares, true},
       // References to no object, or to the frame around them, are passed over.
-      {"missing_reference.x", Text("xof 0303txt 0032\nFrame A {\n" + square + "  { Nowhere }\n}\n"), {0, 0, 0},
-       std::sqrt(2.0f), false},
-      {"reference_cycle.x",
-       Text("xof 0303txt 0032\nFrame A {\n" + square + "  Frame B { { A } { A } }\n}\n"), {0, 0, 0},
-       std::sqrt(2.0f), false},
+      {"missing_reference.x", Text(tools::XMissingReferenceText()), {0, 0, 0}, std::sqrt(2.0f), false},
+      {"reference_cycle.x", Text(tools::XReferenceCycleText()), {0, 0, 0}, std::sqrt(2.0f), false},
   };
   if (!StartReady()) return;
   ASSERT_TRUE(Settle());
