@@ -308,7 +308,7 @@ typedef ID3DXFileEnumObject* LPD3DXFILEENUMOBJECT;
 
 struct ID3DXFile : public IUnknown {
   // `source` is a path (D3DXF_FILELOAD_FROMFILE). The whole file is read and checked here: a missing or malformed
-  // file, an unknown template or a reference to an object not read before fails.
+  // file or an unknown template fails; a reference to an object not read before is left out of its parent.
   virtual HRESULT CreateEnumObject(LPCVOID source, D3DXF_FILELOADOPTIONS options,
                                    ID3DXFileEnumObject** enum_object) = 0;
   virtual HRESULT RegisterTemplates(LPCVOID data, SIZE_T size) = 0;

@@ -70,6 +70,8 @@ void SaveMs3d() {
   tools::SaveSeed("ms3d", "two_joints.ms3d", tools::BuildMs3d(m));
   m.jointSection = false;
   tools::SaveSeed("ms3d", "no_joints.ms3d", tools::BuildMs3d(m));
+  tools::SaveSeed("ms3d", "bare_square.ms3d", tools::BuildMs3d(tools::Ms3dSquare()));
+  tools::SaveSeed("ms3d", "moved_square.ms3d", tools::BuildMs3d(tools::Ms3dMovedSquare()));
 }
 
 }  // namespace

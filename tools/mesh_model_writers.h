@@ -269,6 +269,28 @@ struct Ms3dModel {
   std::vector<Ms3dJoint> joints;
 };
 
+// The square (-1, -1) to (1, 1) in z = 0 with both windings (neither is culled), its normals facing the viewer
+// once the loader has turned it about y, in one group without material and every vertex on `bone`.
+inline Ms3dModel Ms3dSquare(int8_t bone = -1) {
+  Ms3dModel m;
+  m.vertices = {{{-1, -1, 0}, bone}, {{1, -1, 0}, bone}, {{1, 1, 0}, bone}, {{-1, 1, 0}, bone}};
+  const std::array<std::array<float, 3>, 3> facing = {{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
+  for (std::array<uint16_t, 3> corners : {std::array<uint16_t, 3>{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}})
+    m.triangles.push_back({corners, facing});
+  m.groups = {{"square", {0, 1, 2, 3}, -1}};
+  return m;
+}
+
+// Ms3dSquare on a root joint whose first key moves it 30 along the file's x (2 up by 1 s); no material.
+inline Ms3dModel Ms3dMovedSquare() {
+  Ms3dModel m = Ms3dSquare(0);
+  Ms3dJoint root;
+  root.name = "root";
+  root.positionKeys = {{0, {30, 0, 0}}, {1, {30, 2, 0}}};
+  m.joints = {root};
+  return m;
+}
+
 inline Bytes FixedText(const std::string& text, size_t size) {
   Bytes out(size, 0);
   std::memcpy(out.data(), text.data(), text.size() < size ? text.size() : size - 1);

@@ -1,4 +1,5 @@
-// Writes the sample .x files (text, binary with 32- and 64-bit floats) into a folder, as fuzzing seeds.
+// Writes the sample .x files (text, binary with 32- and 64-bit floats, skins, frames and meshes by reference)
+// into a folder, as fuzzing seeds.
 // Build: g++ -std=c++20 -I. tools/xfile_seeds.cpp -o xfile_seeds && ./xfile_seeds fuzz/seeds/xfile
 #include <cstdio>
 #include <string>
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const bool ok = Write(folder + "/skinned_text.x", tools::TextBytes(tools::kSkinnedQuadsText)) &&
                   Write(folder + "/binary32.x", tools::BinarySample(false)) &&
-                  Write(folder + "/binary64.x", tools::BinarySample(true));
+                  Write(folder + "/binary64.x", tools::BinarySample(true)) &&
+                  Write(folder + "/skinned_away.x", tools::TextBytes(tools::XSkinnedAwayText())) &&
+                  Write(folder + "/frame_reference.x", tools::TextBytes(tools::XFrameReferenceText())) &&
+                  Write(folder + "/mesh_reference.x", tools::TextBytes(tools::XMeshReferenceText())) &&
+                  Write(folder + "/missing_reference.x", tools::TextBytes(tools::XMissingReferenceText())) &&
+                  Write(folder + "/reference_cycle.x", tools::TextBytes(tools::XReferenceCycleText()));
   return ok ? 0 : 1;
 }

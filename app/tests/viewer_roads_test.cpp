@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include "app/tests/app_fixture.h"
 #include "app/viewer_frame.h"
 #include "codecs/png.h"
+#include "models/mesh/xmodel.h"
+#include "models/mesh/zelmora.h"
 #include "tools/fixture_file.h"
 #include "tools/md3_writer.h"
 #include "tools/mesh_model_writers.h"
@@ -227,6 +230,18 @@ class ViewerRoadTest : public AppTest {
     return lit;
   }
 
+  // Pixels away from the background colour in the band between the header and the panel, within the columns
+  // from `left` to `right` (fractions of the width).
+  size_t DrawnPixelsIn(float left, float right) const {
+    UINT w = 0, h = 0;
+    std::vector<uint32_t> pixels = BackBuffer(&w, &h);
+    size_t lit = 0;
+    for (UINT y = h / 8; y < h * 3 / 4; ++y)
+      for (UINT x = UINT(left * float(w)); x < UINT(right * float(w)); ++x)
+        lit += !Near(pixels[size_t(y) * w + x], kBackground, 16);
+    return lit;
+  }
+
   // A left press and release at the client point; `clicks` 2 makes the press the second of a double click.
   void Press(int x, int y, int clicks) {
     for (bool down : {true, false}) {
@@ -271,7 +286,7 @@ TEST_F(ViewerRoadTest, DroppedPictureAndModelsOfEveryFamilyAreDrawn) {
       {"square.3ds", Square3ds(), kDocFrameModel, true},
       {"square.md2", SquareMd2(), kDocFrameModel, true},
       {"square.x", Text(XSquare()), kDocXMesh, true},
-      {"quads.x", Text(tools::kSkinnedQuadsText), kDocXMesh, false},  // frames and a skin
+      {"skinned.x", Text(tools::XSkinnedAwayText()), kDocXMesh, true},  // frames and a skin
       {"square.md3", SquareMd3(), kDocMd3, true},
       {"square.stl", Text(tools::BuildTextStl(StlSquare())), kDocSceneModel, true},
       {"square.ply", Text(PlyTextSquare()), kDocSceneModel, true},
@@ -303,6 +318,85 @@ TEST_F(ViewerRoadTest, DroppedPictureAndModelsOfEveryFamilyAreDrawn) {
       } else {
         EXPECT_GT(DrawnPixels(true), 100u);
       }
+    }
+    Shot("viewer_road_" + c.name + ".png");
+  }
+  EXPECT_EQ(Close(), 0);
+}
+
+// What the camera is aimed at and what shows, for a dropped model: the centre and radius of its bounds, and
+// where its pixels are (the screen's centre, or both sides of it with the centre between them empty).
+struct FramedCase {
+  std::string name;
+  Bytes bytes;
+  sVector3 centre;
+  float radius;
+  bool sides;
+};
+
+void ExpectFramed(const FramedCase& c, const sVector3& centre, float radius) {
+  EXPECT_NEAR(centre.x, c.centre.x, 1e-3f);
+  EXPECT_NEAR(centre.y, c.centre.y, 1e-3f);
+  EXPECT_NEAR(centre.z, c.centre.z, 1e-3f);
+  EXPECT_NEAR(radius, c.radius, 1e-3f);
+  EXPECT_EQ(g_documentSize, radius);
+}
+
+TEST_F(ViewerRoadTest, Ms3dModelsAreFramedAndDrawnAsFirstPosed) {
+  const FramedCase cases[] = {
+      // No material in the file: the one it gets is opaque.
+      {"bare.ms3d", tools::BuildMs3d(tools::Ms3dSquare()), {0, 0, 0}, std::sqrt(2.0f), false},
+      // The first key moves the root 30 along the file's x, which the loader turns to -x.
+      {"moved.ms3d", tools::BuildMs3d(tools::Ms3dMovedSquare()), {-30, 0, 0}, std::sqrt(2.0f), false},
+  };
+  if (!StartReady()) return;
+  ASSERT_TRUE(Settle());
+  for (const FramedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropAndSettle(Document(c.name, c.bytes));
+    ASSERT_EQ(g_documentKind, kDocFrameModel);
+    EXPECT_EQ(Feedback(), "");
+    sVector3 centre{};
+    float radius = 0;
+    ASSERT_TRUE(GetZelmoraCenterRadius(&centre, &radius));
+    ExpectFramed(c, centre, radius);
+    const uint32_t pixel = CentrePixel();
+    EXPECT_FALSE(Near(pixel, kBackground, 16)) << Hex(pixel);
+    EXPECT_GT(DrawnPixels(), 10000u);
+    Shot("viewer_road_" + c.name + ".png");
+  }
+  EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ViewerRoadTest, XModelsAreFramedAndDrawnWhereTheirFramesAndBonesPutThem) {
+  const float twoSquares = std::sqrt(17.0f);  // squares 6 apart: a box 8 by 2
+  const FramedCase cases[] = {
+      {"skinned_away.x", Text(tools::XSkinnedAwayText()), {0, 5, 0}, std::sqrt(2.0f), false},
+      {"frame_reference.x", Text(tools::XFrameReferenceText()), {0, 0, 0}, twoSquares, true},
+      {"mesh_reference.x", Text(tools::XMeshReferenceText()), {3, 0, 0}, twoSquares, true},
+      // References to no object, or to the frame around them, are passed over.
+      {"missing_reference.x", Text(tools::XMissingReferenceText()), {0, 0, 0}, std::sqrt(2.0f), false},
+      {"reference_cycle.x", Text(tools::XReferenceCycleText()), {0, 0, 0}, std::sqrt(2.0f), false},
+  };
+  if (!StartReady()) return;
+  ASSERT_TRUE(Settle());
+  for (const FramedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropAndSettle(Document(c.name, c.bytes));
+    ASSERT_EQ(g_documentKind, kDocXMesh);
+    EXPECT_EQ(Feedback(), "");
+    sVector3 centre{};
+    float radius = 0;
+    ASSERT_TRUE(GetXCenterRadius(&centre.x, &centre.y, &centre.z, &radius));
+    ExpectFramed(c, centre, radius);
+    const uint32_t pixel = CentrePixel();
+    if (c.sides) {
+      EXPECT_TRUE(Near(pixel, kBackground, 16)) << Hex(pixel);
+      EXPECT_GT(DrawnPixelsIn(0.0f, 0.45f), 5000u);
+      EXPECT_GT(DrawnPixelsIn(0.55f, 1.0f), 5000u);
+    } else {
+      EXPECT_FALSE(Near(pixel, kBackground, 16)) << Hex(pixel);
+      EXPECT_GT(DrawnPixels(), 10000u);
     }
     Shot("viewer_road_" + c.name + ".png");
   }

@@ -2,6 +2,7 @@
 // pose, the one mesh with a group per file group, key-frame posing and the rigidly skinned draw.
 #include "models/mesh/model_ms3d.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -176,7 +177,7 @@ bool cModelMS3D::Load() {
       }
       if (rawMaterials.empty()) {
         sMS3DMaterial m{};
-        m.diffuse[0] = m.diffuse[1] = m.diffuse[2] = 1.0f;
+        m.diffuse[0] = m.diffuse[1] = m.diffuse[2] = m.diffuse[3] = 1.0f;  // opaque: the draw blends by alpha
         rawMaterials.push_back(m);
         for (sMS3DGroup& g : rawGroups) g.material = 0;
       }
@@ -225,6 +226,7 @@ bool cModelMS3D::Load() {
       for (const sMS3DVertex& v : rawVertices) AddToBounds({v.position[0], v.position[1], v.position[2]});
       SetupJoints();
       ok = BuildMesh();
+      if (ok) BoundFirstPose();
     }
   } catch (const std::bad_alloc&) {
     ok = false;
@@ -262,6 +264,30 @@ void cModelMS3D::SetupJoints() {
       t.normal[c][2] = n.z;
     }
   }
+}
+
+void cModelMS3D::BoundFirstPose() {
+  bool keyed = false;
+  for (const sMS3DJoint& joint : joints) keyed = keyed || !joint.positionKeys.empty() || !joint.rotationKeys.empty();
+  // Without keys every joint stays where it was set up: the box of the file's positions holds.
+  if (!keyed) return;
+  // The box of the vertices where the first draw puts them, every joint at its first keys (no interval is set
+  // yet); the joints are then left as they were set up.
+  std::vector<sMatrix> setUp(joints.size());
+  for (size_t j = 0; j < joints.size(); ++j) setUp[j] = joints[j].final;
+  Animate(0);
+  boundsMin = {FLT_MAX, FLT_MAX, FLT_MAX};
+  boundsMax = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  const sModelMesh& mesh = meshes[0];
+  for (uint32_t v = 0; v < mesh.vertexCount; ++v) {
+    const SCENE::sVertex& rest = mesh.vertices[v];
+    const int bone = boneIds[v];
+    const sVector3 p = HasBone(bone) ? TransformCoord({rest.x, rest.y, rest.z}, joints[size_t(bone)].final)
+                                     : sVector3{rest.x, rest.y, rest.z};
+    // A vertex whose joint keys send it to no finite place shows nowhere, so it frames nothing.
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) AddToBounds(p);
+  }
+  for (size_t j = 0; j < joints.size(); ++j) joints[j].final = setUp[j];
 }
 
 bool cModelMS3D::BuildMesh() {

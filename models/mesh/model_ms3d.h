@@ -82,6 +82,8 @@ class cModelMS3D : public cZelmora {
   bool Animate(float time);
   void SetupJoints();
   bool BuildMesh();
+  // The model bounds of the pose the viewer first draws.
+  void BoundFirstPose();
   void CopyMaterial(const sMS3DMaterial& from, sModelMaterial* to);
   void FreeRawData();
   // Whether a vertex's bone id names one of the joints.

@@ -2,6 +2,7 @@
 // frame-tree draw with processor skinning.
 #include "models/mesh/xmodel.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,8 @@ namespace {
 // Nesting deeper than this in a file is passed over.
 constexpr int kMaxObjectDepth = 256;
 constexpr size_t kMaxPath = 519;
+// Objects a load may meet through references (frames instanced where they are named, with what they hold).
+constexpr uint32_t kMaxReferencedObjects = 1u << 16;
 
 // Names for unnamed Frame and Mesh objects count up for the whole run.
 int g_unnamedObjects = 0;
@@ -60,6 +63,22 @@ std::string ObjectName(ID3DXFileData* object) {
   return text;
 }
 
+// Merges the box of the mesh's vertex positions, each placed by `place` when given, into lo and hi.
+void MergeMeshBox(ID3DXMesh* mesh, const sMatrix* place, sVector3* lo, sVector3* hi) {
+  void* data = nullptr;
+  if (!mesh || FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data))) return;
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  const DWORD stride = mesh->GetNumBytesPerVertex();
+  for (DWORD i = 0, n = mesh->GetNumVertices(); i < n; ++i) {
+    sVector3 p;
+    std::memcpy(&p, bytes + size_t(i) * stride, sizeof p);
+    if (place) p = TransformCoord(p, *place);
+    MinVector3(lo, &p, lo);
+    MaxVector3(hi, &p, hi);
+  }
+  mesh->UnlockVertexBuffer();
+}
+
 void SetDefaultMaterial(sRenderSettings* s) {
   InitRenderSettings(*s);
   s->shadeMode = 2;
@@ -91,6 +110,17 @@ sXMeshContainer::~sXMeshContainer() {
   ReleaseCom(mesh);
   ReleaseCom(skinnedMesh);
   ReleaseCom(skinInfo);
+}
+
+void sXMeshContainer::Skin() {
+  void* source = nullptr;
+  void* target = nullptr;
+  if (FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &source))) return;
+  if (SUCCEEDED(skinnedMesh->LockVertexBuffer(0, &target))) {
+    skinInfo->UpdateSkinnedMesh(reinterpret_cast<const D3DXMATRIX*>(boneMatrices.data()), nullptr, source, target);
+    skinnedMesh->UnlockVertexBuffer();
+  }
+  mesh->UnlockVertexBuffer();
 }
 
 sXMeshContainer* sXMeshContainer::FindByName(const char* text) {
@@ -142,17 +172,8 @@ void sXFrame::Draw(cGraphics* graphics) {
     for (sXMeshLink* link = f->meshLinks; link; link = link->next) {
       sXMeshContainer* c = link->container;
       ID3DXMesh* drawn = c->mesh;
-      if (c->boneCount > 0 && c->skinnedMesh && c->skinInfo) {
-        void* source = nullptr;
-        void* target = nullptr;
-        if (SUCCEEDED(c->mesh->LockVertexBuffer(D3DLOCK_READONLY, &source))) {
-          if (SUCCEEDED(c->skinnedMesh->LockVertexBuffer(0, &target))) {
-            c->skinInfo->UpdateSkinnedMesh(reinterpret_cast<const D3DXMATRIX*>(c->boneMatrices.data()), nullptr,
-                                           source, target);
-            c->skinnedMesh->UnlockVertexBuffer();
-          }
-          c->mesh->UnlockVertexBuffer();
-        }
+      if (c->Skinned()) {
+        c->Skin();
         drawn = c->skinnedMesh;
         // The bone matrices already hold the whole placement.
         const D3DMATRIX identity = ToD3D(IdentityMatrix());
@@ -301,8 +322,16 @@ sXMeshContainer* sXMeshHierarchy::BuildContainer(ID3DXFileData* object, const st
   return c;
 }
 
-void sXMeshHierarchy::LoadObject(ID3DXFileData* object, sXFrame* parentFrame, const char* modelFolder, int depth) {
+void sXMeshHierarchy::LoadObject(ID3DXFileData* object, sXFrame* parentFrame, const char* modelFolder, int depth,
+                                 bool referenced) {
   if (depth >= kMaxObjectDepth) return;
+  // A frame given by reference is instanced where it is named, with everything it holds; objects met that way
+  // are counted, so references that multiply cannot blow the tree up.
+  referenced = referenced || object->IsReference();
+  if (referenced) {
+    if (referencedLeft == 0) return;
+    --referencedLeft;
+  }
   GUID type;
   if (FAILED(object->GetType(&type))) return;
   sXFrame* frame = parentFrame;
@@ -342,14 +371,12 @@ void sXMeshHierarchy::LoadObject(ID3DXFileData* object, sXFrame* parentFrame, co
              SameGuid(type, TID_D3DRMAnimationKey)) {
     return;
   }
-  // References are their targets' objects; reading them again would double what they hold.
-  if (object->IsReference()) return;
   SIZE_T children = 0;
   if (FAILED(object->GetChildren(&children))) return;
   for (SIZE_T i = 0; i < children; ++i) {
     ID3DXFileData* child = nullptr;
     if (FAILED(object->GetChild(i, &child)) || !child) continue;
-    LoadObject(child, frame, modelFolder, depth + 1);
+    LoadObject(child, frame, modelFolder, depth + 1, referenced);
     child->Release();
   }
 }
@@ -370,12 +397,51 @@ void sXMeshHierarchy::BindBones(sXFrame* frame) {
   }
 }
 
+void sXMeshHierarchy::ComputeBounds() {
+  if (!root) return;
+  // The pose of the first draw, in model space: the frames' matrices from the identity, one skinning pass.
+  root->UpdateCombined(IdentityMatrix());
+  UpdateXSkinMatrices(this);
+  for (sXMeshContainer* c = containers; c; c = c->next) {
+    if (c->Skinned()) c->Skin();
+  }
+  std::vector<const sXMeshContainer*> skinnedDone;
+  MergeDrawnBounds(root, &skinnedDone);
+}
+
+void sXMeshHierarchy::MergeDrawnBounds(const sXFrame* frame, std::vector<const sXMeshContainer*>* skinnedDone) {
+  const sMatrix identity = IdentityMatrix();
+  for (const sXFrame* f = frame; f; f = f->nextSibling) {
+    for (const sXMeshLink* link = f->meshLinks; link; link = link->next) {
+      const sXMeshContainer* c = link->container;
+      sVector3 lo = c->boundsMin;
+      sVector3 hi = c->boundsMax;
+      if (c->Skinned()) {
+        // Drawn where its bones put it, whichever frame holds it.
+        if (std::find(skinnedDone->begin(), skinnedDone->end(), c) != skinnedDone->end()) continue;
+        skinnedDone->push_back(c);
+        lo = {FLT_MAX, FLT_MAX, FLT_MAX};
+        hi = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        MergeMeshBox(c->skinnedMesh, nullptr, &lo, &hi);
+      } else if (std::memcmp(&f->combined, &identity, sizeof identity) != 0) {
+        lo = {FLT_MAX, FLT_MAX, FLT_MAX};
+        hi = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        MergeMeshBox(c->mesh, &f->combined, &lo, &hi);
+      }
+      MinVector3(&boundsMin, &lo, &boundsMin);
+      MaxVector3(&boundsMax, &hi, &boundsMax);
+    }
+    if (f->firstChild) MergeDrawnBounds(f->firstChild, skinnedDone);
+  }
+}
+
 bool sXMeshHierarchy::Load(cGraphics* graphicsObject, const char* path, const char* modelFolder,
                            cTextureManager* textureManager) {
   Clear();
   if (!graphicsObject || !path) return false;
   graphics = graphicsObject;
   textures = textureManager;
+  referencedLeft = kMaxReferencedObjects;
   ID3DXFile* file = nullptr;
   ID3DXFileEnumObject* enumeration = nullptr;
   if (!OpenXFile(path, &file, &enumeration)) return false;
@@ -406,10 +472,7 @@ bool sXMeshHierarchy::Load(cGraphics* graphicsObject, const char* path, const ch
     delete top;
   }
   BindBones(root);
-  for (sXMeshContainer* c = containers; c; c = c->next) {
-    MinVector3(&boundsMin, &c->boundsMin, &boundsMin);
-    MaxVector3(&boundsMax, &c->boundsMax, &boundsMax);
-  }
+  ComputeBounds();
   loaded = true;
   return true;
 }

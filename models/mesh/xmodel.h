@@ -17,6 +17,10 @@ struct sXMeshContainer {
   ~sXMeshContainer();
   // The first container of the list from this one on with that exact name, or null.
   sXMeshContainer* FindByName(const char* text);
+  // Whether it is drawn skinned: bones, their skin information and the copy that receives the vertices.
+  bool Skinned() const { return boneCount > 0 && skinnedMesh && skinInfo; }
+  // Writes the skinned copy from the mesh by the current bone matrices.
+  void Skin();
 
   std::string name;
   cTextureManager* textures = nullptr;
@@ -60,8 +64,14 @@ struct sXMeshHierarchy {
   ~sXMeshHierarchy() { Clear(); }
   void Clear();
   bool Load(cGraphics* graphicsObject, const char* path, const char* modelFolder, cTextureManager* textureManager);
-  void LoadObject(ID3DXFileData* object, sXFrame* parentFrame, const char* modelFolder, int depth);
+  // `referenced`: the object is met through a reference (itself or one around it).
+  void LoadObject(ID3DXFileData* object, sXFrame* parentFrame, const char* modelFolder, int depth,
+                  bool referenced = false);
   void BindBones(sXFrame* frame);
+  // The bounds of the vertices as first drawn: rigid meshes through the combined matrix of each frame that
+  // holds them, skinned meshes after one skinning pass.
+  void ComputeBounds();
+  void MergeDrawnBounds(const sXFrame* frame, std::vector<const sXMeshContainer*>* skinnedDone);
   // A container for the Mesh object, or null when it cannot be loaded.
   sXMeshContainer* BuildContainer(ID3DXFileData* object, const std::string& name, const char* modelFolder);
 
@@ -73,6 +83,7 @@ struct sXMeshHierarchy {
   sVector3 boundsMax{};
   uint32_t vertexTotal = 0;
   uint32_t faceTotal = 0;
+  uint32_t referencedLeft = 0;  // objects a load may still meet through references
   bool loaded = false;
 };
 

@@ -89,7 +89,8 @@ constexpr int kMaxTemplateDepth = 32;
 constexpr uint64_t kMaxExpandedObjects = uint64_t(1) << 24;
 
 // Parses a whole file (header included). Templates the file declares are added to `templates`; data objects
-// land in `document` when it is given. Fails on a malformed file or a reference to an object not complete yet.
+// land in `document` when it is given. Fails on a malformed file; a reference to an object not complete yet (a
+// missing one, one still open around it, one further on) is left out.
 HRESULT ParseXFile(const uint8_t* data, size_t size, XTemplateSet* templates, XDocument* document);
 
 // The standard templates (file, mesh, skinning and animation templates), parsed from their text once.

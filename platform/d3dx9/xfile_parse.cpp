@@ -535,9 +535,10 @@ class Parser {
         bool has_id = false;
         if (lex_.Peek().kind == Tok::Name) name = std::string(lex_.Take().text);
         if (!OptionalGuid(&id, &has_id) || !Expect(Tok::CBrace)) return D3DXFERR_PARSEERROR;
+        // Only objects read to their end are named: a reference to a missing object, to one still open around
+        // it (a cycle) or to one further on is passed over, as the objects that cannot be read are.
         XData* target = Resolve(name, has_id ? &id : nullptr);
-        if (!target) return D3DXFERR_BADDATAREFERENCE;
-        object->children.push_back({target, true});
+        if (target) object->children.push_back({target, true});
       } else if (next.kind == Tok::Name) {
         XData* child = nullptr;
         hr = ParseObject(depth + 1, &child);

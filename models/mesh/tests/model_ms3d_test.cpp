@@ -63,13 +63,13 @@ TEST_F(MeshLoadTest, Ms3dMeshGroupsAndMaterials) {
   EXPECT_EQ(model_->boundsMin.z, -2.0f);
   EXPECT_EQ(model_->boundsMax.x, 0.0f);
 
-  // Without materials: one white one (alpha 0) that every group uses.
+  // Without materials: one opaque white one that every group uses.
   Ms3dModel bare = Quad();
   bare.materials.clear();
   ASSERT_TRUE(Load<cModelMS3D>("bare.ms3d", tools::BuildMs3d(bare)));
   ASSERT_EQ(model_->materialCount, 1u);
   EXPECT_EQ(model_->materials[0].diffuse[2], 1.0f);
-  EXPECT_EQ(model_->materials[0].diffuse[3], 0.0f);
+  EXPECT_EQ(model_->materials[0].diffuse[3], 1.0f);
   EXPECT_EQ(model_->materials[0].ambient[0], 0.0f);
   EXPECT_EQ(model_->meshes[0].groups[1].material, 0);
 }

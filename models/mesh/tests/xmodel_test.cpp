@@ -1,6 +1,6 @@
-// The .x model: the frame tree and its root, names of unnamed objects, shared meshes, default and file
-// materials with their textures, skinning with bones found by frame name, the world transform of skinned
-// meshes, failures, and a lit draw.
+// The .x model: the frame tree and its root, names of unnamed objects, shared meshes, frames by reference,
+// default and file materials with their textures, skinning with bones found by frame name, the world transform
+// of skinned meshes, failures, and a lit draw.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -86,7 +86,7 @@ TEST_F(XModelTest, FramesNamesAndSharedMeshes) {
   EXPECT_FLOAT_EQ(c->materials[0].material.Ambient.g, 0.3f);
   float x = 0, y = 0, z = 0, radius = 0;
   ASSERT_TRUE(GetXCenterRadius(&x, &y, &z, &radius));
-  EXPECT_NEAR(x, 0, kEps);  // the mesh's own coordinates: frame matrices are not applied
+  EXPECT_NEAR(x, 5, kEps);  // where both frames draw it: moved by Top
   EXPECT_NEAR(radius, std::sqrt(2.0f), kEps);
 }
 
@@ -174,4 +174,30 @@ TEST_F(XModelTest, MissingDamagedAndEmptyFiles) {
   float radius = 0;
   ASSERT_TRUE(GetXCenterRadius(nullptr, nullptr, nullptr, &radius));
   EXPECT_EQ(radius, 1.0f);
+}
+
+TEST_F(XModelTest, FramesByReferenceAreInstancedButReferencesThatMultiplyStopEarly) {
+  // F0 holds the triangle; each later frame names the one before twice: F20 alone would hold 2^20 frames.
+  std::string text = std::string("xof 0302txt 0032\nFrame F0 { Mesh Tri { ") + kTriangle + " } }\n";
+  for (int i = 1; i <= 20; ++i) {
+    const std::string before = "{F" + std::to_string(i - 1) + "}";
+    text += "Frame F" + std::to_string(i) + " { " + before + " " + before + " }\n";
+  }
+  ASSERT_TRUE(LoadText(text));
+  size_t frames = 0;
+  std::vector<const sXFrame*> open = {model_.hierarchy.root};
+  while (!open.empty()) {
+    const sXFrame* f = open.back();
+    open.pop_back();
+    for (; f; f = f->nextSibling) {
+      ++frames;
+      if (f->firstChild) open.push_back(f->firstChild);
+    }
+  }
+  EXPECT_GT(frames, 1000u);     // followed into the frames they name
+  EXPECT_LT(frames, 1u << 17);  // but not without end
+  EXPECT_EQ(model_.hierarchy.vertexTotal, 3u);  // one mesh, however often it is drawn
+  ASSERT_TRUE(graphics_->BeginFrame(0));
+  EXPECT_TRUE(DrawXModel());
+  graphics_->EndFrame();
 }

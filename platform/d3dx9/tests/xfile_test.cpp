@@ -199,6 +199,31 @@ TEST_F(XFileTest, BinaryFilesWithBothFloatSizesGiveTheSameData) {
   }
 }
 
+TEST_F(XFileTest, ReferencesToNoFinishedObjectAreLeftOut) {
+  // Each file: a frame holding its matrix and a reference to no object read to its end, then a frame B.
+  const std::string matrix = "FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }";
+  const struct {
+    const char* what;
+    std::string reference;
+  } cases[] = {
+      {"missing", "{ Nowhere }"},
+      {"around it, a cycle", "{ A }"},
+      {"further on", "{ B }"},
+      {"missing, by id", "{ <01010101-0101-0101-0101-010101010101> }"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (objects_) objects_->Release();
+    objects_ = nullptr;
+    ASSERT_EQ(Open(tools::TextBytes("xof 0302txt 0032 Frame A { " + matrix + " " + c.reference + " } Frame B {}")),
+              D3D_OK);
+    ASSERT_EQ(TopCount(), 2u);
+    ASSERT_EQ(ChildCount(Top(0)), 1u);
+    EXPECT_EQ(TypeOf(Child(Top(0), 0)), TID_D3DRMFrameTransformMatrix);
+    EXPECT_EQ(NameOf(Top(1)), "B");
+  }
+}
+
 TEST_F(XFileTest, AnimationKeysPackTheirTimedKeysAndReferToTheirFrame) {
   using W = tools::XBinaryWriter;
   W w(true);
@@ -363,9 +388,6 @@ TEST_F(XFileTest, BadFilesFail) {
       {"unterminated string", tools::TextBytes("xof 0302txt 0032 TextureFilename { \"a.png; }")},
       {"missing member", tools::TextBytes("xof 0302txt 0032 Vector { 1; 2; }")},
       {"array longer than the file", tools::TextBytes("xof 0302txt 0032 Mesh { 99999999; 1;2;3;; }")},
-      {"missing reference", tools::TextBytes("xof 0302txt 0032 Frame { { Nowhere } }")},
-      {"reference to an open object", tools::TextBytes("xof 0302txt 0032 Frame A { Frame { { A } } }")},
-      {"forward reference", tools::TextBytes("xof 0302txt 0032 Frame { { B } } Frame B {}")},
       {"template of an unknown type",
        tools::TextBytes("xof 0302txt 0032 template T { <01010101-0101-0101-0101-010101010101> Spline s; }")},
       {"array sized by an unknown member",
