@@ -255,8 +255,9 @@ void OpenFileDialog() {
     return;
   }
   g_listSource = 0;
+  // An image that cannot be read stays an image: its own message stands, no model loader gets it.
   if (IsImageFile(path)) {
-    if (!OpenImageFile(path, true) && !OpenModelFile(path, true)) ReturnToBrowser();
+    if (!OpenImageFile(path, true)) ReturnToBrowser();
   } else if (IsModelFile(path)) {
     if (!OpenModelFile(path, true)) ReturnToBrowser();
   }
@@ -345,7 +346,7 @@ void RefreshAfterRemove() {
   cTexture* texture = entry && g_textureManager ? g_textureManager->GetTexture(entry->textureHandle) : nullptr;
   g_currentImage = texture;
   if (texture) {
-    g_imageFileSizeKb = float(QueryFileSize(texture->fileName) / 1024u);
+    g_imageFileSizeKb = float(QueryFileSize(texture->fileName)) / 1024.0f;
     g_imageWidth = int(texture->width) > 0 ? int(texture->width) : 1;
     g_imageHeight = int(texture->height) > 0 ? int(texture->height) : 1;
   } else {

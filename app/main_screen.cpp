@@ -141,12 +141,11 @@ bool MakeListBox(cUiContainer* container, int id) {
     list->scrollBar->arrowsShown = false;
     list->scrollBar->LayoutArrows();
   }
-  if (g_showTooltips) {
-    list->tooltipsEnabled = true;
-    list->SetTooltipSkin(Skin("tooltip.png").c_str());
-    list->tooltipFont = g_font12;
-    list->tooltipColor = 0xC0E0E0E0;
-  }
+  // The look is set either way, so that tooltips turned on later show properly.
+  list->tooltipsEnabled = g_showTooltips;
+  list->SetTooltipSkin(Skin("tooltip.png").c_str());
+  list->tooltipFont = g_font12;
+  list->tooltipColor = 0xC0E0E0E0;
   if (!container->AddChild(list)) {
     delete list;
     return false;

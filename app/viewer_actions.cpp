@@ -221,7 +221,7 @@ void ScrollThumbnailStrip(int targetCell, int middleCell) {
     SetWindowTitle(g_imageManager->entries[current].path);
     g_imageWidth = texture->width ? int(texture->width) : 1;
     g_imageHeight = texture->height ? int(texture->height) : 1;
-    g_imageFileSizeKb = float(QueryFileSize(texture->fileName) / 1024u);
+    g_imageFileSizeKb = float(QueryFileSize(texture->fileName)) / 1024.0f;
   }
   if (g_miniPanel) UpdatePrevNextButtons(g_miniPanel);
   UpdatePrevNextButtons(g_imagePanel);

@@ -170,8 +170,9 @@ void OnDroppedFiles(HDROP drop) {
   DragQueryFileA(drop, 0, name, sizeof(name));
   DragFinish(drop);
   g_listSource = 0;
+  // An image that cannot be read stays an image: its own message stands, no model loader gets it.
   if (IsImageFile(name)) {
-    if (!OpenImageFile(name, true) && !OpenModelFile(name, true)) ReturnToBrowser();
+    if (!OpenImageFile(name, true)) ReturnToBrowser();
   } else if (IsModelFile(name)) {
     if (!OpenModelFile(name, true)) ReturnToBrowser();
   }

@@ -2,6 +2,7 @@
 // colours with the index picture's, and the matches opened as an image document.
 #include "browser/image_search.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -253,8 +254,7 @@ void BuildImageSearchDialog() {
   if (cUiButton* browse = AddButton(dialog, 810, RECT{320, 79, 355, 101}, "button.png", 8, nullptr, nullptr, kBrowseColours)) {
     SetOverlaySkin(browse, "more.png");
   }
-  cUiInputBox* folder = AddInputBox(dialog, 809, RECT{100, 118, 310, 142}, g_font12, false);
-  if (folder && g_lastFindTarget) folder->SetText(g_lastFindTarget);
+  AddInputBox(dialog, 809, RECT{100, 118, 310, 142}, g_font12, false);
   if (cUiButton* browse = AddButton(dialog, 811, RECT{320, 119, 355, 141}, "button.png", 8, nullptr, nullptr, kBrowseColours)) {
     SetOverlaySkin(browse, "more.png");
   }
@@ -282,7 +282,8 @@ void OnImageSearchDialogClick(sEvent* event) {
   cUiContainer* dialog = g_imageSearchDialog;
   switch (event->control) {
     case 521: {
-      if (dialog->sliding) return;
+      // Closing already: nothing more. While the dialog still slides in, the slide below hides it at once.
+      if (std::find(g_closingDialogs.begin(), g_closingDialogs.end(), dialog) != g_closingDialogs.end()) return;
       dialog->Slide(POINT{dialog->rect.left, LONG(g_clientRect.top) - (dialog->rect.bottom - dialog->rect.top)},
                     POINT{dialog->rect.left, dialog->rect.top}, true, 500);
       g_closingDialogs.push_back(dialog);

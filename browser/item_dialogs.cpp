@@ -16,6 +16,7 @@
 #include "browser/browser_frame.h"
 #include "browser/folder_pickers.h"
 #include "browser/pages.h"
+#include "browser/screen_widgets.h"
 #include "engine/event_receiver.h"
 #include "engine/font.h"
 #include "engine/graphics.h"
@@ -202,19 +203,7 @@ cUiContainer* BuildItemDialog(int messageId, bool editMode) {
     left += 60;
     AddButton(dialog, b.id, RECT{left, 190, left + 50, 214}, b.text, "button1.png", g_font12);
   }
-  dialog->CreateEditMenu();
-  if (cUiMenu* menu = dialog->editMenu) {
-    menu->SetMargins(15, 15, 15, 15);
-    menu->paddingLeft = 10;
-    menu->paddingTop = 6;
-    menu->paddingRight = 10;
-    menu->paddingBottom = 6;
-    menu->outerLeft = 0;
-    menu->outerTop = 0;
-    menu->outerRight = 5;
-    menu->outerBottom = 5;
-    menu->highlightMargin = 8;
-  }
+  StyleEditMenu(dialog);
   const RECT place{cx - kDialogWidth / 2, cy - kDialogHeight / 2, cx + kDialogWidth / 2, cy + kDialogHeight / 2};
   dialog->SetRect(&place);
   dialog->Register(messageId, kOrderBack);

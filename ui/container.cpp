@@ -413,6 +413,7 @@ void cUiContainer::Slide(POINT end, POINT start, bool out, DWORD durationMs) {
     if (out && !slideOut) {
       rect = homeRect;
       sliding = false;
+      slideOut = true;  // ended as a finished slide-out, so its owners see it closed
       visible = false;
     }
     return;

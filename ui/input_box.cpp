@@ -369,11 +369,22 @@ void cUiInputBox::SetCaretFromX(int x) {
 }
 
 void cUiInputBox::DragSelectionToX(int x) {
+  // Past either end of the text rect every move takes one more character and brings the view along.
   if (x < textRect.left) {
+    const int from = selectionEnd;
     if (selectionEnd > 0) selectionEnd = PreviousChar(selectionEnd);
-    if (selectionEnd < firstVisible) firstVisible = selectionEnd;
+    if (firstVisible > 0) {
+      firstVisible = selectionEnd == 0 ? 0 : std::max(0, firstVisible - (from - selectionEnd));
+      while (firstVisible > 0 && IsContinuation(static_cast<unsigned char>(buffer[firstVisible]))) --firstVisible;
+    }
   } else if (x > textRect.right) {
+    const int from = selectionEnd;
     if (selectionEnd < length) selectionEnd = NextChar(selectionEnd);
+    if (TextWidth(firstVisible, selectionEnd) > TextRectWidth()) {
+      firstVisible = std::min(selectionEnd, firstVisible + (selectionEnd - from));
+      while (firstVisible < selectionEnd && IsContinuation(static_cast<unsigned char>(buffer[firstVisible])))
+        ++firstVisible;
+    }
   } else {
     int start = 0, end = 0;
     PositionFromX(x, &start, &end);
@@ -520,7 +531,8 @@ bool cUiContainer::HandleInputBox(cUiInputBox* box, UINT msg, WPARAM wParam, LPA
       }
       return wParam != 0;
     case WM_MOUSEMOVE:
-      if (focused && (wParam & MK_LBUTTON) && inside) {
+      // A drag goes on outside the box, and every move of it is the box's, so that it is heard once.
+      if (focused && (wParam & MK_LBUTTON)) {
         box->DragSelectionToX(x);
         return true;
       }

@@ -301,7 +301,16 @@ void cUiListBox::SetSelection(int index) {
 }
 
 void cUiListBox::SelectIndex(int index) {
-  // An index outside the items selects nothing and changes nothing.
+  // -1 clears the selection; any other index outside the items selects nothing and changes nothing.
+  if (index == -1) {
+    if (selectedIndex != -1 || selectionStale) {
+      selectionChanged = true;
+      selectionStale = false;
+      selectedIndex = caretIndex = -1;
+    }
+    for (sUiListItem* item : items) item->selected = false;
+    return;
+  }
   if (!IsValidIndex(index)) return;
   if (index != selectedIndex || selectionStale) {
     selectionChanged = true;

@@ -24,11 +24,14 @@
 #include "app/screen_globals.h"
 #include "app/tests/app_fixture.h"
 #include "codecs/png.h"
+#include "engine/font.h"
 #include "engine/graphics.h"
 #include "engine/message_queue.h"
 #include "engine/texture_manager.h"
 #include "platform/win32.h"
+#include "ui/container.h"
 #include "ui/widget_types.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -99,6 +102,32 @@ TEST_F(AppTest, StartsToTheHomeScreen) {
   EXPECT_EQ(Close(), 0);
   EXPECT_EQ(g_graphics, nullptr);
   EXPECT_EQ(g_mainWindow, nullptr);
+}
+
+TEST_F(AppTest, TheFileListsHaveTheirTooltipLookWhenTooltipsStartOffAndShowThemWhenTurnedOn) {
+  WriteFile("options.dat", "tooltip 0\r\n");
+  if (!StartReady()) return;
+  ASSERT_TRUE(Settle(5));
+  ASSERT_FALSE(g_showTooltips);
+  const struct {
+    cUiContainer* container;
+    int id;
+  } lists[] = {{g_fileListContainer, 0x700}, {g_modelListContainer, 0x701}};
+  for (const auto& l : lists) {
+    ASSERT_NE(l.container, nullptr);
+    cUiWindow* list = l.container->FindChild(l.id);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->tooltipsEnabled) << l.id;
+    EXPECT_EQ(list->tooltipFont, g_font12) << l.id;
+    EXPECT_NE(list->tooltipSkin, 0) << l.id;
+    EXPECT_EQ(list->tooltipColor, 0xC0E0E0E0u) << l.id;
+  }
+  // "开启" in the tools menu.
+  ASSERT_TRUE(g_messageQueue->Post(sEvent{0x2000, 1289, kUiEventSelected, 1, 0, 0}));
+  ASSERT_TRUE(Settle(5));
+  EXPECT_TRUE(g_showTooltips);
+  for (const auto& l : lists) EXPECT_TRUE(l.container->FindChild(l.id)->tooltipsEnabled) << l.id;
+  EXPECT_EQ(Close(), 0);
 }
 
 TEST_F(AppTest, CtrlKeysReachTheMenuCommand) {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/browser_globals.h"
+#include "app/commands.h"
 #include "app/document_globals.h"
+#include "app/file_operations.h"
 #include "app/image_manager.h"
 #include "app/image_viewer.h"
 #include "app/list_files.h"
@@ -360,6 +362,7 @@ TEST_F(DocumentTest, ModelPanelShowsTheAnimationButtonOnlyForAnAnimation) {
 TEST_F(DocumentTest, ModelListIsFilledWhenAModelFollowsAnImageOrNothing) {
   g_modelListContainer = new cUiContainer;
   cUiListBox* list = CreateUiListBox(1793);
+  list->selectionMode = 0;  // single selection, as the viewer makes it
   ASSERT_TRUE(g_modelListContainer->AddChild(list));
   sEntryList favourites = {{"一", "/models/one.3ds"}, {"二", "/models/two.obj"}};
   g_modelFavourites = &favourites;
@@ -371,6 +374,7 @@ TEST_F(DocumentTest, ModelListIsFilledWhenAModelFollowsAnImageOrNothing) {
   EXPECT_STREQ(list->GetItemText(1), "二");
   EXPECT_EQ(list->GetNextSelected(-1), -1);
   EXPECT_TRUE(g_modelListContainer->visible);
+  list->SetSelection(1);  // the user picks a row
 
   list->Clear();
   ASSERT_TRUE(OpenModelFile(other.c_str(), false));  // a model after a model: the list stays as it was
@@ -380,6 +384,9 @@ TEST_F(DocumentTest, ModelListIsFilledWhenAModelFollowsAnImageOrNothing) {
   EXPECT_FALSE(g_modelListContainer->visible);  // an image hides the model list
   ASSERT_TRUE(OpenModelFile(box.c_str(), false));
   EXPECT_EQ(list->Count(), 2);
+  // The refilled list has no selection: no row stays highlighted from before.
+  EXPECT_EQ(list->selectedIndex, -1);
+  EXPECT_EQ(list->GetSelectedItem(), nullptr);
 
   g_modelListShown = false;
   g_modelFavourites = nullptr;
@@ -750,6 +757,69 @@ TEST_F(DocumentTest, PreviousAndNextButtonsFollowTheList) {
   EXPECT_FALSE(next->IsEnabled());
   EXPECT_TRUE(play->IsEnabled());
   g_slideShowRunning = false;
+}
+
+TEST_F(DocumentTest, RemovingFromTheMiddleOrTheEndMakesTheNeighbourCurrentEverywhere) {
+  g_imagePanel = new cUiContainer;
+  cUiButton* previous = CreateUiButton(770);
+  cUiButton* next = CreateUiButton(771);
+  for (cUiButton* b : {CreateUiButton(769), previous, next}) ASSERT_TRUE(g_imagePanel->AddChild(b));
+  g_fileListContainer = new cUiContainer;
+  cUiListBox* list = CreateUiListBox(1792);
+  list->selectionMode = 0;
+  ASSERT_TRUE(g_fileListContainer->AddChild(list));
+  // Each picture its own width; "d" is listed but never reads.
+  std::vector<std::string> paths;
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+    const std::string file = std::string(name) + ".png";
+    paths.push_back(file == "d.png" ? Write(file, Text("no picture")) : WriteImage(file, UINT(2 + paths.size()), 3));
+  }
+  ASSERT_TRUE(OpenImageFile(paths[2].c_str(), false));
+  ASSERT_EQ(g_imageManager->entries.size(), 6u);
+  for (size_t i = 0; i < paths.size(); ++i) ASSERT_EQ(g_imageManager->entries[i].path, paths[i]);
+  auto kilobytes = [](const std::string& path) { return float(std::filesystem::file_size(path)) / 1024.0f; };
+  auto currentIs = [&](size_t index, const char* text) {
+    EXPECT_EQ(g_imageManager->Current(), index);
+    EXPECT_EQ(list->selectedIndex, int(index));
+    EXPECT_STREQ(list->GetItemText(list->selectedIndex), text);
+  };
+
+  // From the middle: the next file takes the removed one's place; it does not read, so no picture is current.
+  std::filesystem::remove(paths[2]);
+  RefreshAfterRemove();
+  ASSERT_EQ(g_imageManager->entries.size(), 5u);
+  currentIs(2, "d");
+  EXPECT_EQ(Title(), "Zelmora - " + paths[3]);
+  EXPECT_EQ(g_currentImage, nullptr);
+  EXPECT_EQ(g_imageWidth, 1);
+  EXPECT_EQ(g_imageHeight, 1);
+  EXPECT_TRUE(previous->IsEnabled());
+  EXPECT_TRUE(next->IsEnabled());
+
+  // A strip step to the last file keeps the size's fraction.
+  const int middle = int(g_imageManager->windowSize / 2);
+  ScrollThumbnailStrip(65537 + middle + 2, 65537 + middle);
+  currentIs(4, "f");
+  EXPECT_FLOAT_EQ(g_imageFileSizeKb, kilobytes(paths[5]));
+  EXPECT_GT(g_imageFileSizeKb - float(int(g_imageFileSizeKb)), 0.0f);
+  EXPECT_FALSE(next->IsEnabled());
+
+  // From the end: the previous file becomes current, with its own picture and size, and stays the last.
+  std::filesystem::remove(paths[5]);
+  next->SetEnabled(true);
+  RefreshAfterRemove();
+  ASSERT_EQ(g_imageManager->entries.size(), 4u);
+  currentIs(3, "e");
+  EXPECT_EQ(list->Count(), 4);
+  EXPECT_EQ(Title(), "Zelmora - " + paths[4]);
+  ASSERT_NE(g_currentImage, nullptr);
+  EXPECT_EQ(g_currentImage, manager_->GetTexture(g_imageManager->entries[3].textureHandle));
+  EXPECT_EQ(g_imageWidth, 6);
+  EXPECT_EQ(g_imageHeight, 3);
+  EXPECT_FLOAT_EQ(g_imageFileSizeKb, kilobytes(paths[4]));
+  EXPECT_GT(g_imageFileSizeKb, 0.0f);
+  EXPECT_TRUE(previous->IsEnabled());
+  EXPECT_FALSE(next->IsEnabled());
 }
 
 TEST_F(DocumentTest, LargeFolderLoadsOnlyTheWindowAndSurvivesRemovedFiles) {

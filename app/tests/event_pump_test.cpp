@@ -4,11 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
+#include "app/file_operations.h"
+#include "app/image_cube.h"
+#include "app/list_selection.h"
+#include "app/main_loop.h"
 #include "app/options.h"
 #include "app/screen_globals.h"
+#include "app/transitions.h"
+#include "browser/browser_frame.h"
+#include "browser/config_screen.h"
+#include "browser/confirm_box.h"
+#include "browser/image_search.h"
+#include "browser/item_dialogs.h"
+#include "browser/pages.h"
 #include "engine/message_queue.h"
 #include "ui/container.h"
 #include "ui/menu.h"
@@ -110,6 +123,64 @@ TEST_F(EventPumpTest, EachKindReachesItsHandler) {
   g_modelPanel = nullptr;
   g_autoRotateAxis = 0;
   g_keepHistory = false;
+}
+
+TEST_F(EventPumpTest, TheTablesTheViewerFillsHoldEachContainersButtonsAndEffectsHandler) {
+  FillHandlerTables();
+  // Each container's clicks, by its message id.
+  const struct {
+    int container;
+    CommandHandler handler;
+  } commands[] = {
+      {0x2000, OnMainMenuClick},      {0x2001, OnThumbnailClick},          {0x2002, DispatchViewerAction},
+      {0x2003, OnImageListSelect},    {0x2004, OnSystemConfigClick},       {0x2005, OnAlbumPageClick},
+      {0x2006, OnFavouritePageClick}, {0x2007, OnRecentPageClick},         {0x2008, OnToolDialogClick},
+      {0x2009, OnBrowserFrameClick},  {0x200a, OnAlbumDialogClick},        {0x200b, OnItemDialogClick},
+      {0x200c, OnModelPanelClick},    {0x200d, OnModelListSelect},         {0x200e, OnColourEditorClick},
+      {0x200f, OnMiniPanelClick},     {0x2010, OnConfirmClearClick},       {0x2011, OnConfirmClearModelsClick},
+      {0x2012, OnImageSearchDialogClick}, {0x2013, OnCubeCloseClick},
+  };
+  ASSERT_EQ(CommandTable.size(), std::size(commands));
+  for (const auto& c : commands)
+    EXPECT_EQ(CommandTable[size_t(c.container - 0x2000)], c.handler) << std::hex << c.container;
+  // Each image panel button's click, by its control id; the move buttons post presses only.
+  const struct {
+    int control;
+    CommandHandler handler;
+  } actions[] = {
+      {769, ToggleSlideShow},      {770, ShowPreviousImage},       {771, ShowNextImage},     {772, nullptr},
+      {773, nullptr},              {774, nullptr},                 {775, nullptr},           {776, ZoomIn},
+      {777, ZoomOut},              {778, RotateImageClockwise},    {779, RotateImageAnticlockwise},
+      {780, RecycleCurrentImage},  {781, CopyCurrentImage},        {782, MoveCurrentImage},
+      {784, AddImageToFavourites}, {785, ToggleFileList},          {786, ToggleThumbnailStrip},
+  };
+  ASSERT_EQ(ViewerActionTable.size(), std::size(actions) + 1);
+  for (const auto& a : actions) EXPECT_EQ(ViewerActionTable[size_t(a.control - 769)], a.handler) << a.control;
+  // The wallpaper button's entry wraps its builder: a click through the pump closes an open wallpaper dialog.
+  cUiContainer wallpaper;
+  const RECT place{10, 10, 110, 60};
+  wallpaper.SetRect(&place);
+  wallpaper.visible = true;
+  g_toolDialog = 1;
+  g_toolDialogContainer = &wallpaper;
+  Post(Event(0x2002, 783, kUiEventClicked));
+  PumpEvents();
+  EXPECT_TRUE(wallpaper.sliding);
+  EXPECT_TRUE(wallpaper.slideOut);
+  EXPECT_NE(std::find(g_closingDialogs.begin(), g_closingDialogs.end(), &wallpaper), g_closingDialogs.end());
+  std::erase(g_closingDialogs, &wallpaper);
+  g_toolDialogContainer = nullptr;
+  g_toolDialog = 0;
+  // Each image transition, by its effect number.
+  const TransitionStep effects[] = {
+      TransitionFade,           TransitionWipeDown,         TransitionWipeUp,          TransitionWipeRight,
+      TransitionWipeLeft,       TransitionSplitVertical,    TransitionSplitHorizontal, TransitionCombHorizontal,
+      TransitionCombVertical,   TransitionStripsHorizontal, TransitionStripsVertical,  TransitionIris,
+      TransitionDissolve,       TransitionBlindsHorizontal, TransitionBlindsVertical,  TransitionSpin,
+      TransitionFlip3D,
+  };
+  ASSERT_EQ(TransitionTable.size(), std::size(effects));
+  for (size_t i = 0; i < std::size(effects); ++i) EXPECT_EQ(TransitionTable[i], effects[i]) << "effect " << i + 1;
 }
 
 TEST_F(EventPumpTest, EventsPostedWhilePumping) {

@@ -26,6 +26,7 @@
 #include "engine/model_view_camera.h"
 #include "platform/com.h"
 #include "platform/commdlg.h"
+#include "platform/d3d9/test_hooks.h"
 #include "platform/shell.h"
 #include "platform/win32/resources.h"
 #include "ui/button.h"
@@ -239,7 +240,10 @@ TEST_F(FileActionTest, ScreenshotIsTheDocumentFrameAsDrawn) {
 
   fs::create_directories(dir_.Path("shots"));
   PlatformQueueDialogAnswer(dir_.Path("shots/shot"), 3);  // BMP
+  // What the back buffer holds after a present is undefined: only a read before it gives the frame.
+  D3D9TestSetDiscardOnPresent(true);
   SaveScreenshot();
+  D3D9TestSetDiscardOnPresent(false);
   const std::vector<PlatformDialogRecord> log = PlatformTakeDialogLog();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].kind, PlatformDialogKind::kSave);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/browser_globals.h"
 #include "app/document_globals.h"
@@ -231,6 +232,69 @@ TEST_F(ImageCubeTest, ClickSnapsTheClickedFaceSquare) {
   EXPECT_EQ(g_cubeState.angle, 90);
   EXPECT_EQ(g_cubeState.next.page, 1) << "two pages: the second stays the next record";
   EXPECT_NEAR(g_cubeCamera->eye.x, 1.5f * g_cubeBaseDistance, 1.0f);
+}
+
+// A widget of the cube bar that notes the camera's turn (degrees, 0 facing the front face) at every frame.
+class PoseRecorder : public cUiWindow {
+ public:
+  explicit PoseRecorder(std::vector<float>* poses) : poses_(poses) {}
+  bool Draw() override { return DrawWithoutTooltip(); }
+  bool DrawWithoutTooltip() override {
+    const sVector3 eye = g_cubeCamera->eye;
+    poses_->push_back(std::atan2(eye.x, -eye.z) * 180.0f / float(M_PI));
+    return true;
+  }
+
+ private:
+  std::vector<float>* poses_;
+};
+
+TEST_F(ImageCubeTest, SnapFramesTurnStepByStepBetweenTheStartAndTheEnd) {
+  std::vector<float> poses;
+  struct Step {
+    std::vector<int> drags;
+    int face, column;  // the clicked cell
+    int from, to;      // the cube's angle before and after
+  } steps[] = {
+      {{-90}, 0, 0, 45, 0},   // down to the current page
+      {{-90}, 1, 2, 45, 90},  // up to the next one
+      {{-178, -178, -178, -178, -178, 150, 40, 40}, 3, 2, -30, -90},  // down from below zero
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.from << " to " << s.to);
+    Enter(36);
+    ASSERT_NE(g_cubeBar, nullptr);
+    ASSERT_TRUE(g_cubeBar->visible);
+    ASSERT_TRUE(g_cubeBar->AddChild(new PoseRecorder(&poses)));
+    for (int dx : s.drags) Drag(dx);
+    ASSERT_EQ(g_cubeState.angle, s.from);
+    DrawImageCube(true);
+    const POINT p = CellCentre(s.face, s.column, 0);
+    poses.clear();
+    OnCubeLeftButtonDown(p.x, p.y);
+    ASSERT_EQ(g_cubeState.angle % 360, s.to % 360);
+    ASSERT_GE(poses.size(), 3u);
+    // Each frame on the way lies between the start and the end, a little further than the frame before.
+    const float low = float(std::min(s.from, s.to)), high = float(std::max(s.from, s.to));
+    const float sign = s.to > s.from ? 1.0f : -1.0f;
+    int between = 0;
+    for (size_t i = 0; i < poses.size(); ++i) {
+      // Angles past a half turn come back as their negative; none of these turns reaches one.
+      const float pose = poses[i];
+      EXPECT_GE(pose, low - 0.5f) << i;
+      EXPECT_LE(pose, high + 0.5f) << i;
+      if (i > 0) EXPECT_GE(sign * (pose - poses[i - 1]), -0.5f) << i;
+      between += pose > low + 1.0f && pose < high - 1.0f;
+    }
+    EXPECT_GE(between, 1);
+    EXPECT_NEAR(poses.back(), float(s.to), 0.5f);
+    LeaveImageCube();
+    delete g_cubeBar;
+    g_cubeBar = nullptr;
+    Advance(900);
+    g_favourites->clear();
+    ReleaseCubeFaces();
+  }
 }
 
 TEST_F(ImageCubeTest, ClickFromANegativeAngleTurnsDownAndPagesBack) {

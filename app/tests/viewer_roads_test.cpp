@@ -26,6 +26,7 @@
 #include "codecs/png.h"
 #include "models/mesh/xmodel.h"
 #include "models/mesh/zelmora.h"
+#include "platform/shell/dialog_queue.h"
 #include "tools/fixture_file.h"
 #include "tools/md3_writer.h"
 #include "tools/mesh_model_writers.h"
@@ -411,9 +412,9 @@ TEST_F(ViewerRoadTest, DamagedFilesShowTheirMessageAndTheNextPictureOpens) {
     Bytes bytes;
     const char* message;
   } cases[] = {
-      // A picture that does not read is tried as a model before the viewer gives up: the model's message stays.
-      {"empty.png", {}, kModelFailed},
-      {"junk.jpg", Text("not a picture at all"), kModelFailed},
+      // A picture that does not read gets the picture's message; no model loader is tried on it.
+      {"empty.png", {}, kImageFailed},
+      {"junk.jpg", Text("not a picture at all"), kImageFailed},
       {"cut.3ds", Bytes(square.begin(), square.begin() + 12), kModelFailed},
       {"empty.obj", {}, kModelFailed},
       {"cut.md2", Bytes(8, 'I'), kModelFailed},
@@ -423,7 +424,6 @@ TEST_F(ViewerRoadTest, DamagedFilesShowTheirMessageAndTheNextPictureOpens) {
       {"empty.ply", {}, kModelFailed},
       {"broken.dae", Text("<COLLADA><library_geometries>"), kModelFailed},
   };
-  (void)kImageFailed;
   const uint32_t good = 0x30C050;
   const std::string picture = Picture("good.png", good);
   if (!StartReady()) return;
@@ -439,6 +439,7 @@ TEST_F(ViewerRoadTest, DamagedFilesShowTheirMessageAndTheNextPictureOpens) {
     EXPECT_TRUE(g_libraryOpen);
     EXPECT_EQ(Title().rfind("Zelmora", 0), 0u);
     if (std::string(c.name) == "cut.3ds") Shot("viewer_road_damaged.png");
+    if (std::string(c.name) == "junk.jpg") Shot("viewer_road_damaged_picture.png");
 
     DropAndSettle(picture);
     EXPECT_EQ(g_documentKind, kDocImage);
@@ -447,6 +448,15 @@ TEST_F(ViewerRoadTest, DamagedFilesShowTheirMessageAndTheNextPictureOpens) {
     const uint32_t centre = CentrePixel();
     EXPECT_TRUE(Near(centre, good, 8)) << Hex(centre);
   }
+  // The open dialog's road: the same message for the same picture.
+  PlatformUseDialogQueue(true);
+  PlatformQueueDialogAnswer(docs_.Path("junk.jpg"));
+  Ctrl(SDLK_o, SDL_SCANCODE_O);
+  Settle(40);
+  EXPECT_EQ(Feedback(), kImageFailed);
+  EXPECT_EQ(g_documentKind, kDocNone);
+  EXPECT_TRUE(g_libraryOpen);
+  PlatformUseDialogQueue(false);
   EXPECT_EQ(Close(), 0);
 }
 

@@ -21,6 +21,7 @@
 #include "engine/sky_dome.h"
 #include "engine/timer_task.h"
 #include "platform/d3d9/test_hooks.h"
+#include "platform/d3dx9/test_hooks.h"
 #include "platform/win32.h"
 #include "ui/combo_box.h"
 #include "ui/container.h"
@@ -294,6 +295,42 @@ TEST_F(ConfigScreenTest, HelpCurtainOpensSidewaysAndClosesBackToTheLibrary) {
   EXPECT_EQ(g_configContainer, nullptr);
   EXPECT_EQ(g_skyDome, nullptr);
   EXPECT_EQ(g_modeFunction, &HomeModeFrame);
+}
+
+TEST_F(ConfigScreenTest, AScreenThatCannotBeBuiltUndoesItsOpeningAndStartsNoCurtain) {
+  for (bool help : {false, true}) {
+    SCOPED_TRACE(help ? "help" : "configuration");
+    SetWindowTextA(g_mainWindow, "Zelmora - /pictures/a.png");
+    g_viewerCamera->inputEnabled = true;
+    sEvent menu = Click(0x2000, help ? 4 : 1);
+    D3DXTestRefuseFonts(true);  // the screen's font cannot be made
+    if (help) ShowHelp(&menu);
+    else BuildSystemConfig(&menu);
+    D3DXTestRefuseFonts(false);
+    EXPECT_FALSE(help ? g_helpOpen : g_configOpen);
+    EXPECT_EQ(g_configContainer, nullptr);
+    EXPECT_EQ(g_configFont, nullptr);
+    EXPECT_EQ(g_splashTarget, nullptr);
+    EXPECT_FALSE(g_zoomRunning);
+    EXPECT_EQ(g_skyDome, nullptr);
+    EXPECT_EQ(g_modeFunction, &RedView);
+    EXPECT_TRUE(g_viewerCamera->inputEnabled);
+    char title[520] = {};
+    GetWindowTextA(g_mainWindow, title, sizeof title);
+    EXPECT_STREQ(title, "Zelmora - /pictures/a.png");
+    // Nothing is left half open: the same screen opens at the next try.
+    if (help) ShowHelp(&menu);
+    else BuildSystemConfig(&menu);
+    EXPECT_TRUE(help ? g_helpOpen : g_configOpen);
+    ASSERT_NE(g_configContainer, nullptr);
+    EXPECT_TRUE(g_zoomRunning);
+    RunFrames(help, 1300);
+    ConfigClick(519);
+    RunFrames(help, 1300);
+    EXPECT_FALSE(help ? g_helpOpen : g_configOpen);
+    EXPECT_EQ(g_configContainer, nullptr);
+    g_modeFunction = RedView;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "ui/combo_box.h"
 #include "ui/container.h"
 #include "ui/input_box.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -106,6 +107,23 @@ TEST_F(DialogsTest, NewAlbumsAreStoredWithASeparatorAndBlanksForTabs) {
   EXPECT_EQ(ReadProgramFile("albums.dat"), "假期 照片\t" + folder + "\r\nempty\t/\r\nsame\t" + folder +
                                                "\r\nsame\t" + folder + "\r\n");
   g_albums = new sAlbumList;
+}
+
+TEST_F(DialogsTest, TheEditMenuOfBothDialogsIsSizedWithItsPaddingAndMargins) {
+  OpenLibraryBrowser();
+  for (int messageId : {0x200A, 0x200B}) {
+    SCOPED_TRACE(messageId);
+    cUiContainer* dialog = BuildItemDialog(messageId, false);
+    ASSERT_NE(dialog, nullptr);
+    cUiMenu* menu = dialog->editMenu;
+    ASSERT_NE(menu, nullptr);
+    // Padding 10, 6, 10, 6 and outer margins 0, 0, 5, 5 around the items.
+    EXPECT_EQ((menu->rect.right - menu->rect.left) - (menu->contentRect.right - menu->contentRect.left), 25);
+    EXPECT_EQ((menu->rect.bottom - menu->rect.top) - (menu->contentRect.bottom - menu->contentRect.top), 17);
+    EXPECT_GT(menu->contentRect.bottom - menu->contentRect.top, 0);
+    std::erase(g_closingDialogs, dialog);
+    DeleteDialog(dialog);
+  }
 }
 
 TEST_F(DialogsTest, ConfirmOrCancelWithAnEmptyNameClosesAndAddsNothing) {

@@ -436,5 +436,27 @@ TEST_F(ImageSearchTest, DialogStartsASearchWithTrimmedInputsOnlyOnce) {
   EXPECT_EQ(g_closingDialogs[0], dialog);
 }
 
+TEST_F(ImageSearchTest, CloseHidesTheDialogAtOnceWhileItSlidesInAndTheFolderStartsEmpty) {
+  SetOptionText(g_lastFindTarget, "/pictures/last");
+  BuildImageSearchDialog();
+  cUiContainer* dialog = g_imageSearchDialog;
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->sliding);
+  EXPECT_STREQ(static_cast<cUiInputBox*>(dialog->FindChild(809))->GetText(), "");
+  sEvent close = Click(0x2012, 521);
+  OnImageSearchDialogClick(&close);
+  EXPECT_FALSE(dialog->visible);
+  EXPECT_FALSE(dialog->sliding);
+  EXPECT_EQ(dialog->rect.top, dialog->homeRect.top);
+  OnImageSearchDialogClick(&close);  // closed already: nothing more
+  EXPECT_FALSE(dialog->visible);
+  ASSERT_EQ(g_closingDialogs.size(), 1u);
+  EXPECT_EQ(g_closingDialogs[0], dialog);
+  // The next frame takes it away.
+  HomeModeFrame(true);
+  EXPECT_EQ(g_imageSearchDialog, nullptr);
+  EXPECT_TRUE(g_closingDialogs.empty());
+}
+
 }  // namespace
 }  // namespace screens_test

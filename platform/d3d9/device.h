@@ -461,6 +461,7 @@ void NoteCall(const char* name, std::initializer_list<long long> args = {});
 void NoteGlStateCalls(uint64_t n);
 bool StrictReset();
 bool TextureFormatRefused(D3DFORMAT format);
+bool DiscardOnPresent();
 
 Device* FromInterface(IDirect3DDevice9* device);  // null for a device not made here
 Texture* FromInterface(IDirect3DBaseTexture9* texture);

@@ -97,6 +97,12 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND override_wind
   glBlitFramebuffer(0, 0, GLint(back_buffer_.width), GLint(back_buffer_.height), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
                     same ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(window_);
+  if (DiscardOnPresent()) {
+    // A discarding swap leaves the back buffer undefined: tests get it filled with a colour nothing draws.
+    BindDrawFbo(back_buffer_.fbo);
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   BindDrawFbo(CurrentTarget()->fbo);
   return D3D_OK;
 }

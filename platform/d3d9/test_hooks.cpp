@@ -20,6 +20,7 @@ struct Seams {
   std::vector<std::string> log;
   std::atomic<uint64_t> gl_state_calls{0};
   std::atomic<bool> strict_reset{false};
+  std::atomic<bool> discard_on_present{false};
   std::atomic<int> refused_formats[2] = {D3DFMT_UNKNOWN, D3DFMT_UNKNOWN};
   std::set<std::string> limited;
 };
@@ -51,6 +52,8 @@ void NoteCall(const char* name, std::initializer_list<long long> args) {
 void NoteGlStateCalls(uint64_t n) { seams().gl_state_calls += n; }
 
 bool StrictReset() { return seams().strict_reset; }
+
+bool DiscardOnPresent() { return seams().discard_on_present; }
 
 bool TextureFormatRefused(D3DFORMAT format) {
   if (format == D3DFMT_UNKNOWN) return false;
@@ -106,6 +109,7 @@ bool D3D9TestLoseDevice(IDirect3DDevice9* device, UINT lost_polls) {
 }
 
 void D3D9TestSetStrictReset(bool on) { zd3d::seams().strict_reset = on; }
+void D3D9TestSetDiscardOnPresent(bool on) { zd3d::seams().discard_on_present = on; }
 
 UINT D3D9TestDefaultPoolCount(IDirect3DDevice9* device) {
   zd3d::Device* d = device ? zd3d::FromInterface(device) : nullptr;

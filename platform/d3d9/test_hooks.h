@@ -37,6 +37,10 @@ void D3D9TestSetStrictReset(bool on);
 // The number of live D3DPOOL_DEFAULT resources of the device.
 UINT D3D9TestDefaultPoolCount(IDirect3DDevice9* device);
 
+// While on, every Present leaves the back buffer filled with opaque magenta, as the contents a discarding swap
+// leaves behind are undefined.
+void D3D9TestSetDiscardOnPresent(bool on);
+
 // While set, CreateTexture of that format fails with D3DERR_NOTAVAILABLE, as on hardware without it;
 // D3DFMT_UNKNOWN turns it off. Up to two formats can be refused at once (the second argument).
 void D3D9TestRefuseTextureFormats(D3DFORMAT format, D3DFORMAT other = D3DFMT_UNKNOWN);

@@ -1,6 +1,7 @@
 // ID3DXFont: glyphs cached in managed atlas textures and drawn through a sprite; its DC measures with
 // GetTextExtentPoint32A exactly what DrawTextA lays out.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -9,9 +10,12 @@
 #include "platform/d3d9/com_object.h"
 #include "platform/d3dx9.h"
 #include "platform/d3dx9/font_face.h"
+#include "platform/d3dx9/test_hooks.h"
 #include "platform/win32/gdi.h"
 
 namespace {
+
+std::atomic<bool> g_refuseFonts{false};  // the test seam
 
 using zd3dx::FontFace;
 using zd3dx::Glyph;
@@ -186,8 +190,11 @@ class Font final : public zd3d::ComObject<ID3DXFont> {
 
 }  // namespace
 
+void D3DXTestRefuseFonts(bool on) { g_refuseFonts = on; }
+
 HRESULT WINAPI D3DXCreateFontIndirectA(IDirect3DDevice9* device, const D3DXFONT_DESCA* desc, ID3DXFont** font) {
   if (!device || !desc || !font) return D3DERR_INVALIDCALL;
+  if (g_refuseFonts) return D3DERR_NOTAVAILABLE;
   D3DXFONT_DESCA copy = *desc;
   copy.FaceName[31] = 0;
   std::unique_ptr<FontFace> face = FontFace::Create(copy);

@@ -295,6 +295,12 @@ TEST_F(ComboBoxTest, ARightPressOnAnEmptyBoxReportsMinusOneAndThePoint) {
   combo->SetSelectedIndex(0);
   EXPECT_STREQ(combo->GetText(), "甲");
   EXPECT_EQ(combo->GetSelectedItem()->data, 0);
+  // -1 takes the choice back.
+  combo->dropList->TakeSelectionChanged();
+  combo->SetSelectedIndex(-1);
+  EXPECT_EQ(combo->GetSelectedIndex(), -1);
+  EXPECT_EQ(combo->GetSelectedItem(), nullptr);
+  EXPECT_TRUE(combo->dropList->TakeSelectionChanged());
 }
 
 TEST_F(ComboBoxTest, RemovingItemsShortensAFullyShownListAndTheLastDisablesTheArrow) {

@@ -269,19 +269,40 @@ TEST_F(InputBoxTest, LongTextsScrollToKeepTheCaretInSight) {
   }
   EXPECT_EQ(box_->caret, 0);
   EXPECT_EQ(box_->firstVisible, 0);
-  // A drag left of the text rect extends the selection a character per move and brings the view back.
+  // A drag left of the text rect extends the selection a character per move and brings the view back a
+  // character per move, in the box's margin and outside the box alike.
   box_->SetText(text.c_str());  // the caret at the end
   LeftDown(box_->textRect.right + 10 - 1, 30);
   const int start = box_->caret, view = box_->firstVisible;
-  ASSERT_GT(view, 0);
+  ASSERT_GT(view, 9);
   Move(22, 30, true);  // in the box's margin
   Move(21, 30, true);
   EXPECT_EQ(box_->anchor, start);
   EXPECT_EQ(box_->caret, start - 6);
-  Move(0, 30, true);  // outside the box
-  EXPECT_EQ(box_->caret, start - 6);
+  EXPECT_EQ(box_->firstVisible, view - 6);
+  Move(15, 30, true);  // outside the box, inside its container: heard once
+  EXPECT_EQ(box_->caret, start - 9);
+  EXPECT_EQ(box_->firstVisible, view - 9);
+  Move(0, 30, true);  // outside the container too
+  EXPECT_EQ(box_->caret, start - 12);
+  EXPECT_EQ(box_->firstVisible, view - 12);
   LeftUp(0, 30);
   EXPECT_LE(box_->firstVisible, box_->caret);
+  // Right of the box: one character more per move, and the view follows once the selection passes its edge.
+  Hold(text, 0);
+  Move(25, 30);
+  LeftDown(25, 30);
+  ASSERT_EQ(box_->caret, 0);
+  for (int i = 1; i <= 40; ++i) {
+    Move(240, 30, true);
+    ASSERT_EQ(box_->caret, 3 * i) << i;
+    ASSERT_EQ(box_->selectionEnd, 3 * i) << i;
+    ASSERT_EQ(box_->firstVisible % 3, 0) << i;
+    ASSERT_LT(box_->caretOffset, width) << i;
+  }
+  EXPECT_EQ(box_->anchor, 0);
+  EXPECT_GT(box_->firstVisible, 0);
+  LeftUp(240, 30);
 }
 
 TEST_F(InputBoxTest, ClipboardKeysGoThroughTheRealClipboard) {

@@ -220,6 +220,31 @@ TEST_F(ListBoxTest, ReleasesReportAChangedSelectionOnceAndNeverAnIndexOfMinusOne
   }
 }
 
+TEST_F(ListBoxTest, SelectingMinusOneClearsTheSelectionInBothModes) {
+  Fill(4);
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    list_->selectionMode = mode;
+    Click(100, RowY(1));
+    if (mode == 1) list_->items[3]->selected = true;
+    ASSERT_NE(list_->GetSelectedItem(), nullptr);
+    list_->TakeSelectionChanged();
+    list_->SelectIndex(-1);
+    EXPECT_EQ(list_->selectedIndex, -1);
+    EXPECT_EQ(list_->caretIndex, -1);
+    EXPECT_EQ(list_->GetSelectedItem(), nullptr);
+    EXPECT_EQ(list_->GetNextSelected(-1), -1);
+    EXPECT_TRUE(list_->TakeSelectionChanged());
+    list_->SelectIndex(-1);  // nothing left to clear
+    EXPECT_FALSE(list_->TakeSelectionChanged());
+    // The next click on the row it had reports it again.
+    TakeEvents();
+    Click(100, RowY(1));
+    EXPECT_EQ(Brief(TakeEvents()), (std::vector<sEventCase>{{61, kUiEventClicked, 1}}));
+    list_->SelectIndex(-1);
+  }
+}
+
 TEST_F(ListBoxTest, ADoubleClickReportsAChangeThatNoReleaseReportedYet) {
   Fill(3);
   list_->selectionMode = 0;

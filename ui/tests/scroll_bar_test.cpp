@@ -183,6 +183,36 @@ TEST_F(ScrollBarTest, ATrackPressPagesOnceAndPostsEveryFrameUntilTheRelease) {
   LeftUp(115, 15);
 }
 
+TEST_F(ScrollBarTest, AHeldArrowOrTrackPressEndsAtAReleaseTheBarNeverHears) {
+  cUiScrollBar* bar = Bar(true, 224);
+  bar->step = 1;
+  struct Press {
+    const char* name;
+    int x, y;  // the second arrow, or the track below the thumb
+  } presses[] = {{"arrow", 115, 228}, {"track", 115, 150}};
+  struct Release {
+    const char* name;
+    int x, y;
+  } releases[] = {{"outside the container", 5, 235}, {"outside the window", kWidth + 30, 100}};
+  for (const Press& p : presses) {
+    for (const Release& r : releases) {
+      SCOPED_TRACE(testing::Message() << p.name << ", released " << r.name);
+      bar->SetPosition(10);
+      LeftDown(p.x, p.y);
+      ASSERT_NE(bar->repeatMode, kScrollRepeatNone);
+      Frames(bar, 400);  // the hold repeats and posts
+      ASSERT_FALSE(TakeEvents().empty());
+      Move(r.x, r.y, true);
+      LeftUp(r.x, r.y);
+      const int held = bar->position;
+      Frames(bar, 500);
+      EXPECT_EQ(bar->repeatMode, kScrollRepeatNone);
+      EXPECT_EQ(bar->position, held);
+      EXPECT_TRUE(TakeEvents().empty());
+    }
+  }
+}
+
 TEST_F(ScrollBarTest, TheThumbFollowsADragAndTheDragEndsWhenTheButtonIsUp) {
   cUiScrollBar* bar = Bar(false);
   bar->step = 1;

@@ -139,9 +139,29 @@ TEST_F(TabBarTest, InsertingSelectsOnlyTheFirstAndRefusesPlacesPastTheEnd) {
   bar.SelectFirstTab();
   EXPECT_EQ(bar.tabs[0]->state, kTabSelected);
   EXPECT_EQ(bar.selectedIndex, 0);
-  bar.UseGreyColors();
-  EXPECT_EQ(bar.tabColors[kTabNormal], 0x0E909090u);
-  EXPECT_EQ(bar.tabs[2]->colour, 0x0E909090u);
+}
+
+TEST_F(TabBarTest, GreyColoursAreWhatTheTabsAreDrawnIn) {
+  cUiTabBar* bar = LineBar(4, 0);
+  bar->UseGreyColors();
+  bar->tabs[2]->state = kTabDisabled;
+  Move(30, 60);  // tab 1 hovered; its fade runs out
+  ASSERT_EQ(bar->tabs[1]->state, kTabHover);
+  Advance(1100);
+  Frame();
+  const std::vector<uint32_t> p = DrawFrame();
+  SaveScreen(p, "zelmora-ui-tab-bar-grey.png");
+  // Over the black screen: each tab's grey scaled by its alpha.
+  struct Case {
+    const char* name;
+    int y;
+    uint32_t colour;
+  } cases[] = {
+      {"hovered, 0xE0A0A0A0", 60, 0xFF8C8C8C},
+      {"disabled, 0xE0808080", 80, 0xFF707070},
+      {"normal, 0x0E909090", 100, 0xFF080808},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(ColourNear(At(p, 30, c.y) | 0xFF000000, c.colour, 6)) << c.name;
 }
 
 TEST_F(TabBarTest, LineLookDrawsTabsPanelAndOutline) {
