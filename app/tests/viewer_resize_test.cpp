@@ -36,6 +36,10 @@ void CountedDeviceResize() {
   OnDeviceResize();
 }
 
+struct Size {
+  int w, h;
+};
+
 class ViewerResizeTest : public AppTest {
  protected:
   void SetUp() override {
@@ -112,12 +116,24 @@ class ViewerResizeTest : public AppTest {
     }
   }
 
+  // The client made w x h, the viewer run until it settled, and what every screen shares checked; false when
+  // the display would not take the size.
+  bool ResizeAndSettle(int w, int h) {
+    g_resets = 0;
+    if (!SetClientSize(w, h)) return false;
+    EXPECT_TRUE(Settle(4));
+    ExpectCommonLayout(w, h);
+    return true;
+  }
+
   // What every screen shares after a resize to w x h: one reset, the back buffer and the client rectangles of
   // that size, the menu at the top right, the trackball over the band between header and panels.
-  static void ExpectCommonLayout(int w, int h) {
+  void ExpectCommonLayout(int w, int h) const {
     EXPECT_EQ(g_resets, 1);
-    EXPECT_EQ(g_graphics->targetWidth, w);
-    EXPECT_EQ(g_graphics->targetHeight, h);
+    UINT bw = 0, bh = 0;
+    EXPECT_FALSE(BackBuffer(&bw, &bh).empty());
+    EXPECT_EQ(bw, UINT(w));
+    EXPECT_EQ(bh, UINT(h));
     EXPECT_EQ(g_clientWidth, w);
     EXPECT_EQ(g_clientHeight, h);
     EXPECT_EQ(g_clientRect.right, w);
@@ -142,20 +158,11 @@ TEST_F(ViewerResizeTest, LibraryIsLaidOutForASmallerAndALargerClientAndClickedWh
   ASSERT_NE(g_browserBar, nullptr);
   const int page = g_browserPage;
   const int pageIndex = g_pageIndex;
-  const struct {
-    int w, h;
-  } sizes[] = {{1000, 700}, {1500, 950}, {820, 560}};
+  const Size sizes[] = {{1000, 700}, {1500, 950}, {820, 560}};
   PlatformUseDialogQueue(true);
   for (const auto& size : sizes) {
     SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
-    g_resets = 0;
-    if (!SetClientSize(size.w, size.h)) continue;
-    ASSERT_TRUE(Settle(4));
-    ExpectCommonLayout(size.w, size.h);
-    UINT bw = 0, bh = 0;
-    EXPECT_FALSE(BackBuffer(&bw, &bh).empty());
-    EXPECT_EQ(bw, UINT(size.w));
-    EXPECT_EQ(bh, UINT(size.h));
+    if (!ResizeAndSettle(size.w, size.h)) continue;
     const RECT bar = g_browserBar->rect;
     EXPECT_EQ(bar.left, 0);
     EXPECT_EQ(bar.right, size.w);
@@ -193,15 +200,10 @@ TEST_F(ViewerResizeTest, ImageViewerKeepsItsPictureAndLaysOutPanelAndStrip) {
   ASSERT_NE(g_imagePanel, nullptr);
   const int panelWidth = g_imagePanel->rect.right - g_imagePanel->rect.left;
   const int panelHeight = g_imagePanel->rect.bottom - g_imagePanel->rect.top;
-  const struct {
-    int w, h;
-  } sizes[] = {{900, 640}, {1400, 900}};
+  const Size sizes[] = {{900, 640}, {1400, 900}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
-    g_resets = 0;
-    if (!SetClientSize(size.w, size.h)) continue;
-    ASSERT_TRUE(Settle(4));
-    ExpectCommonLayout(size.w, size.h);
+    if (!ResizeAndSettle(size.w, size.h)) continue;
     // The panel keeps its size, centred, 4 px above the bottom.
     const RECT panel = g_imagePanel->rect;
     EXPECT_EQ(panel.right - panel.left, panelWidth);
@@ -246,6 +248,46 @@ TEST_F(ViewerResizeTest, ADragResetsOnceAtItsEndAndMinimisingResetsNothing) {
   ASSERT_TRUE(Settle(6));
   EXPECT_EQ(g_resets, 0);
   ExpectPictureShown(path);
+  EXPECT_EQ(Close(), 0);
+}
+
+TEST_F(ViewerResizeTest, ConfigurationScreenStaysCentredWithItsButtonsAtTheCorner) {
+  if (!StartCounted()) return;
+  KeyDown(SDLK_LCTRL, SDL_SCANCODE_LCTRL);
+  Key(SDLK_x, SDL_SCANCODE_X, KMOD_LCTRL);
+  KeyUp(SDLK_LCTRL, SDL_SCANCODE_LCTRL);
+  ASSERT_TRUE(Settle(200));
+  ASSERT_TRUE(g_configOpen);
+  ASSERT_NE(g_configContainer, nullptr);
+  // A widget of the screen's own (not one of the corner buttons or the line above them) and where it is.
+  cUiWindow* widget = nullptr;
+  for (cUiWindow* w : g_configContainer->widgets) {
+    if (w->id != 519 && w->id != 522 && w->id != 523 && w->id != 525) {
+      widget = w;
+      break;
+    }
+  }
+  ASSERT_NE(widget, nullptr);
+  RECT before = widget->rect;
+  Size previous{g_clientWidth, g_clientHeight};
+  for (const Size& size : {Size{1000, 700}, Size{1300, 900}}) {
+    SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+    if (!ResizeAndSettle(size.w, size.h)) continue;
+    EXPECT_TRUE(g_configOpen);
+    const RECT& screen = g_configContainer->rect;
+    EXPECT_EQ(screen.right, size.w);
+    EXPECT_EQ(screen.bottom, size.h);
+    cUiWindow* close = g_configContainer->FindAnyChild(519);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->rect.left, size.w - 200);
+    EXPECT_EQ(close->rect.top, size.h - 50);
+    EXPECT_EQ(close->rect.bottom, size.h - 26);
+    // The rest moves by half the change, so it stays centred.
+    EXPECT_EQ(widget->rect.left - before.left, (size.w - previous.w) / 2);
+    EXPECT_EQ(widget->rect.top - before.top, (size.h - previous.h) / 2);
+    before = widget->rect;
+    previous = size;
+  }
   EXPECT_EQ(Close(), 0);
 }
 
