@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/d3d9.h"
@@ -73,22 +74,38 @@ TEST(PresentTest, BackBufferOfAnotherSizeIsScaledOverTheWholeWindow) {
       ADD_FAILURE() << "the window kept " << w << " x " << h;
       continue;
     }
-    PaintQuarters(device, 128, 96);
-    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    std::vector<uint32_t> shown;
-    int sw = 0, sh = 0;
-    ASSERT_TRUE(ReadWindow(window, &shown, &sw, &sh));
-    ASSERT_EQ(sw, w);
-    ASSERT_EQ(sh, h);
-    auto at = [&](int x, int y) { return shown[size_t(y) * size_t(sw) + size_t(x)]; };
-    // Points a few pixels inside each region of the window, away from the filtered edges.
-    EXPECT_EQ(at(2, 2), 0xff0000u);
-    EXPECT_EQ(at(w / 2 - 3, h / 2), 0xff0000u);
-    EXPECT_EQ(at(w / 2 + 2, h / 2), 0x0000ffu);
-    EXPECT_EQ(at(w - 2, 2), 0x0000ffu);  // the right edge of the window shows the back buffer's right edge
-    EXPECT_EQ(at(w / 2 + 3, h * 3 / 4 - 3), 0x0000ffu);
-    EXPECT_EQ(at(2, h * 3 / 4 + 2), 0x00ff00u);
-    EXPECT_EQ(at(w - 2, h - 2), 0x00ff00u);  // and its bottom the back buffer's bottom
+    // Points a few pixels inside each region of the window, away from the filtered edges; the right and
+    // bottom edges of the window show those of the back buffer.
+    const struct {
+      int x, y;
+      uint32_t colour;
+    } points[] = {{2, 2, 0xff0000},
+                  {w / 2 - 3, h / 2, 0xff0000},
+                  {w / 2 + 2, h / 2, 0x0000ff},
+                  {w - 2, 2, 0x0000ff},
+                  {w / 2 + 3, h * 3 / 4 - 3, 0x0000ff},
+                  {2, h * 3 / 4 + 2, 0x00ff00},
+                  {w - 2, h - 2, 0x00ff00}};
+    // Other tests on the same display may map windows over this one: it is raised and presented again a few
+    // times before a wrong picture counts.
+    std::string wrong;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      SDL_RaiseWindow(window);
+      PaintQuarters(device, 128, 96);
+      ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+      std::vector<uint32_t> shown;
+      int sw = 0, sh = 0;
+      ASSERT_TRUE(ReadWindow(window, &shown, &sw, &sh));
+      ASSERT_EQ(sw, w);
+      ASSERT_EQ(sh, h);
+      wrong.clear();
+      for (const auto& p : points) {
+        const uint32_t got = shown[size_t(p.y) * size_t(sw) + size_t(p.x)];
+        if (got != p.colour) wrong += " (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+      }
+      if (wrong.empty()) break;
+    }
+    EXPECT_EQ(wrong, "") << "points showing another colour";
   }
   EXPECT_EQ(device->Release(), 0u);
   EXPECT_EQ(d3d->Release(), 0u);
