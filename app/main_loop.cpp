@@ -150,6 +150,7 @@ void RunIdlePass() {
 }
 
 bool RunFramePass() {
+  FollowClientSize();
   RunDeferredCalls();
   UpdateEventReceivers();
   if (g_miniPanel) {

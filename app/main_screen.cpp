@@ -327,6 +327,19 @@ void ReleaseSizedTargets() {
   DeleteRenderTarget(g_transitionTo);
 }
 
+// The render targets sized for the client area live in the device's default pool, which the texture manager
+// deletes when the device is lost (before every reset): they are let go just before, their re-creation queued,
+// so that the layout after the reset never follows a pointer to a target already freed.
+class cSizedTargetKeeper : public cEventReceiver {
+ public:
+  bool OnLostDevice() override {
+    ReleaseSizedTargets();
+    return true;
+  }
+};
+
+cSizedTargetKeeper g_sizedTargetKeeper;
+
 template <typename T>
 void DeleteAndClear(T*& object) {
   delete object;
@@ -418,6 +431,7 @@ bool CreateMainScreen() {
   SetDefaultRenderStates();
 
   g_graphics->restoreCallback = OnDeviceResize;
+  g_graphics->AddDeviceReceiver(&g_sizedTargetKeeper, true);
   g_slideShowTimer->callback = SlideShowNextImage;
   g_slideShowTimer->period = DWORD(g_slideSpeed);
   g_slideShowTimer->oneShot = false;

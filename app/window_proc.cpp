@@ -25,6 +25,7 @@
 #include "browser/browser_cells.h"
 #include "browser/pages.h"
 #include "engine/event_receiver.h"
+#include "engine/graphics.h"
 #include "engine/message_queue.h"
 #include "engine/model_view_camera.h"
 #include "engine/texture.h"
@@ -623,6 +624,38 @@ bool OnHomeKey() {
   return true;
 }
 
+namespace {
+
+// A size change not yet given to the device, and whether one came since the last frame pass.
+bool g_clientSizePending = false;
+bool g_clientSizeMoved = false;
+
+void NoteClientSize() {
+  g_clientSizePending = true;
+  g_clientSizeMoved = true;
+}
+
+}  // namespace
+
+void FollowClientSize() {
+  if (!g_clientSizePending) return;
+  if (g_clientSizeMoved) {
+    g_clientSizeMoved = false;  // this frame is drawn scaled; the next one resets if nothing moves meanwhile
+    return;
+  }
+  g_clientSizePending = false;
+  // A lost device is reset to the client size by the next frame's loss handling.
+  if (!g_graphics || !g_graphics->device || g_graphics->deviceLost || !g_mainWindow) return;
+  RECT client{};
+  GetClientRect(g_mainWindow, &client);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  if (width <= 0 || height <= 0) return;
+  if (width == g_graphics->targetWidth && height == g_graphics->targetHeight) return;
+  // A failed reset leaves the device lost; the next frame's loss handling takes it from there.
+  g_graphics->Resize();
+}
+
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const int x = GET_X_LPARAM(lParam);
   const int y = GET_Y_LPARAM(lParam);
@@ -651,6 +684,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       } else {
         OnWindowSize();
         g_windowInactive = false;
+        NoteClientSize();
       }
       return 0;
     case WM_ERASEBKGND:

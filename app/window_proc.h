@@ -21,3 +21,8 @@ bool OnImageKey(int key);
 bool OnModelKey(int key);
 // Posts the reset command; true.
 bool OnHomeKey();
+
+// Called at the start of every frame pass: once a client size that WM_SIZE reported has held through one frame
+// (a drag of the frame reports many), the device is reset to it (cGraphics::Resize), which lays the screen out
+// again. A minimised window or an empty client area resets nothing, nor does a size the back buffer already has.
+void FollowClientSize();
