@@ -1,5 +1,6 @@
 // Loading a 500,000-polygon LWO2 file (a textured height field of quads with a UV map and two surfaces)
-// against reading the same file into memory.
+// against reading the same file into memory; and a fan whose centre point is split once per polygon by a
+// discontinuous map and then given a continuous value as often, which must grow with the file, not its square.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -76,7 +77,39 @@ void BM_LoadLwo(benchmark::State& state) {
   }
 }
 
+// A fan of n triangles around point 0: a VMAD entry for each splits point 0 once more, then n VMAP entries
+// for point 0 each reach all of its copies.
+void BM_LoadLwoSplitPoint(benchmark::State& state) {
+  const int n = int(state.range(0));
+  tools::FixtureDir dir;
+  tools::LwoWriter w;
+  w.Chunk("PNTS").F4s({0, 0, 0});
+  for (int i = 0; i <= n; ++i) w.F4s({std::cos(i * 0.001f), std::sin(i * 0.001f), 0});
+  w.End();
+  w.Chunk("POLS").Id("FACE");
+  for (int i = 0; i < n; ++i) w.U2(3).VX(0).VX(uint32_t(i + 1)).VX(uint32_t(i + 2));
+  w.End();
+  w.Chunk("VMAP").Id("TXUV").U2(2).S0("uv").VX(0).F4(0).F4(0).End();
+  w.Chunk("VMAD").Id("TXUV").U2(2).S0("uv");
+  for (int i = 0; i < n; ++i) w.VX(0).VX(uint32_t(i)).F4(float(i) / float(n)).F4(0);
+  w.End();
+  w.Chunk("VMAP").Id("TXUV").U2(2).S0("uv");
+  for (int i = 0; i < n; ++i) w.VX(0).F4(float(i)).F4(1);
+  w.End();
+  const std::string path = dir.Write("fan.lwo", w.Bytes());
+  sRenderContext context{nullptr, nullptr};
+  g_renderContext = &context;
+  for (auto _ : state) {
+    LWO::cModelLWO model;
+    g_sceneModel = &model;
+    if (!LoadSceneModel(path.c_str()) || model.vertexTotal != unsigned(2 * n + 2)) state.SkipWithError("cannot load");
+    g_sceneModel = nullptr;
+  }
+  g_renderContext = nullptr;
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoadLwoSplitPoint)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLwoFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLwo)->Unit(benchmark::kMillisecond);

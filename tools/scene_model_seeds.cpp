@@ -61,5 +61,10 @@ int main() {
   }
   for (double v : {3.0, 0.0, 1.0, 2.0}) tools::AppendPlyValue(typed, v == 3.0 ? "ushort" : "uint", v, true);
   tools::SaveSeed("ply", "typed.ply", typed);
+  // The face element before the vertex element, and a second, smaller vertex element after them.
+  tools::SaveSeed("ply", "faces_first.ply", Text("ply\nformat ascii 1.0\nelement face 2\nproperty list uchar int vertex_indices\n"
+                                      "element vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+                                      "element vertex 2\nproperty float x\nend_header\n3 0 1 2\n4 0 2 3 9\n"
+                                      "0 0 0\n1 0 0\n1 1 0\n0 1 0\n5\n6\n"));
   return 0;
 }

@@ -17,7 +17,7 @@ struct sTrack {
   int member;
   const sArray* times;
   const sAccessor* timeAccessor;
-  const sArray* values;
+  const sArray* values;  // none reads every value as -1
   const sAccessor* valueAccessor;
   int64_t keys;
   int n;
@@ -29,6 +29,7 @@ struct sTrack {
     return times->Value(int64_t(timeAccessor->offset) + k * timeAccessor->stride, -1.0f);
   }
   float ValueAt(int64_t k, int j) const {
+    if (!values) return -1.0f;
     return values->Value(int64_t(valueAccessor->offset) + k * valueAccessor->stride + j, -1.0f);
   }
   // The first key whose time is at least t (strictly above t when after is set), or keys when none.
@@ -93,13 +94,14 @@ bool MakeTrack(const sChannel& channel, const sAnimation* owner, const std::stri
     if (source->accessors.empty()) return false;
     (input.semantic == kSemanticInput ? timeSource : valueSource) = source;
   }
-  if (!timeSource || !valueSource || !timeSource->array || !valueSource->array) return false;
+  if (!timeSource || !valueSource || !timeSource->array) return false;
   track->times = timeSource->array.get();
   track->timeAccessor = &timeSource->accessors[0];
   track->values = valueSource->array.get();
   track->valueAccessor = &valueSource->accessors[0];
-  track->n = track->valueAccessor->stride;
-  if (track->n < 1 || track->n > 16) return false;
+  // A key of more than 16 values gives its first 16.
+  track->n = std::min(track->valueAccessor->stride, 16);
+  if (track->n < 1) return false;
 
   // No more keys than the time array holds, and every key time a finite number.
   const sAccessor& time = *track->timeAccessor;

@@ -304,7 +304,9 @@ void cModelDAE::BuildSkin(SCENE::sNode* scene, const sGeometry* geometry, int fi
           SCENE::InitBone(bone.get());
           std::string name = GetSourceName(controller->jointSource, int64_t(joint->stride) * jointIndex);
           sMatrix offset = g_identityMatrix;
-          const int64_t base = int64_t(invBind->stride) * jointIndex;
+          // Each joint's matrix takes 16 values, whatever smaller stride the accessor gives (none at all
+          // leaves it at 1).
+          const int64_t base = std::max<int64_t>(invBind->stride, 16) * jointIndex;
           for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c)
               offset.m[c][r] = invBindArray ? invBindArray->Value(base + 4 * r + c, -1.0f) : -1.0f;
@@ -317,9 +319,6 @@ void cModelDAE::BuildSkin(SCENE::sNode* scene, const sGeometry* geometry, int fi
           bone->skinMatrix = offset;
           for (const sNode* n = jointNode; n; n = n->parent)
             MultiplyMatrixInPlace(bone->skinMatrix, ComposeTransforms(n->transforms));
-          // The scene matrix too, as the animated path puts it above every joint: a static skinned mesh then
-          // lies where its bone-less neighbours are baked.
-          MultiplyMatrixInPlace(bone->skinMatrix, sceneMatrix);
           if (!SCENE::SetName(bone.get(), name.c_str())) return;
           bone->weights = new SCENE::sWeight[list.size()];
           std::copy(list.begin(), list.end(), bone->weights);
@@ -454,6 +453,15 @@ void cModelDAE::BakeStaticTransforms(SCENE::sNode* node) {
     }
   }
   for (int i = 0; i < node->childCount; ++i) BakeStaticTransforms(node->children[i]);
+}
+
+void cModelDAE::TurnStaticSkins(SCENE::sNode* node) {
+  std::vector<SCENE::sNode*> sceneNodes;
+  CollectNodes(node, &sceneNodes);
+  for (SCENE::sNode* n : sceneNodes)
+    for (int i = 0; i < n->meshCount; ++i)
+      for (int b = 0; b < n->meshes[i]->boneCount; ++b)
+        MultiplyMatrixInPlace(n->meshes[i]->bones[b]->skinMatrix, sceneMatrix);
 }
 
 void cModelDAE::ComputeBounds(SCENE::sNode* node) {

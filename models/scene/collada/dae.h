@@ -80,6 +80,9 @@ class cModelDAE : public cModel {
   void BuildMaterials();
   void BindTextures(int material, const sEffect* effect);
   void BakeStaticTransforms(SCENE::sNode* node);
+  // A model without animation is drawn with the skin matrices left here: they take the scene matrix too, so
+  // its skinned meshes lie where their baked bone-less neighbours are.
+  void TurnStaticSkins(SCENE::sNode* node);
   void ComputeBounds(SCENE::sNode* node);
 
   std::unique_ptr<cXmlReader> reader;

@@ -139,7 +139,16 @@ bool cModelDAE::Load() {
       ClearLoader();
       return false;
     }
-    if (!ReadDocument() || geometries.empty()) {
+    bool read = ReadDocument();
+    if (reader->StoppedAtError() && reader->Recover()) {
+      // A damaged document is read again as far as the parser can make sense of it, so what follows the
+      // damage is read too; when it cannot, what was read before the damage stays.
+      std::unique_ptr<cXmlReader> kept = std::move(reader);
+      ClearLoader();
+      reader = std::move(kept);
+      read = ReadDocument();
+    }
+    if (!read || geometries.empty()) {
       Clear();
       return false;
     }
@@ -186,7 +195,10 @@ bool cModelDAE::Load() {
         builtAnimations.clear();
       }
     }
-    if (!HasAnimation()) BakeStaticTransforms(root);
+    if (!HasAnimation()) {
+      BakeStaticTransforms(root);
+      TurnStaticSkins(root);
+    }
     ComputeBounds(root);
     loaded = true;
     ClearLoader();

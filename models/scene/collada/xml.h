@@ -6,6 +6,7 @@
 #include <string>
 
 struct _xmlTextReader;
+struct _xmlDoc;
 
 namespace COLLADA {
 
@@ -30,6 +31,13 @@ class cXmlReader {
   bool OpenMemory(const char* text, size_t size);
   // The next node; false at the end of the input, and at the first error in the document.
   bool Read();
+  // Whether the last Read stopped at an error in the document rather than at its end.
+  bool StoppedAtError() const { return error_; }
+  // After a stop at an error: starts again from the beginning of the file, over the whole document as far
+  // as the parser can make sense of it, so past a damaged element it reads on. Holds the document in
+  // memory. False, the reader left at its end, when the damage lies in entities or the document type, or
+  // the document cannot be read again.
+  bool Recover();
   // Makes the next Read keep the current node, once.
   void Hold() { held_ = true; }
   eXmlNodeType NodeType() const { return type_; }
@@ -49,7 +57,10 @@ class cXmlReader {
   bool Start();
 
   _xmlTextReader* reader_ = nullptr;
+  _xmlDoc* document_ = nullptr;  // the recovered document the reader walks
   std::FILE* file_ = nullptr;
+  bool error_ = false;
+  int firstError_ = 0;  // libxml2's code of the first error met
   eXmlNodeType type_ = kXmlNone;
   const char* name_ = "";
   const char* data_ = "";

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "models/scene/byte_reader.h"
@@ -48,6 +49,19 @@ struct sVertexMap {
   int dimension;
   std::vector<float> values;
   std::vector<bool> hasValue;
+
+  // A value given to a point and to the copies split from it after it in its chain. Such writes are kept per
+  // chain (keyed by the chain's file point) while the file is read and laid into the values at its end, so a
+  // long chain is not walked for every write. A write reaches the chain's points that exist when it is made:
+  // each point's own value carries the time it was last set, and the later of the two decides.
+  struct sChainWrite {
+    int start;
+    uint64_t time;
+    float values[4];
+  };
+  std::unordered_map<int, std::vector<sChainWrite>> chainWrites;  // per chain: starts and times ascending
+  std::vector<uint64_t> stamps;                                    // per vertex: when its own value was set
+  uint64_t clock = 0;
 };
 
 struct sUVChannel : sVertexMap {
@@ -75,11 +89,10 @@ struct sLayer {
   uint16_t number = 0xFFFF;
   std::string name;
   float pivot[3] = {};
-  // Per point: the file's point it was split from (itself for the file's own), and how many points have been
-  // split from each file point; they keep the splitting of discontinuous maps linear in the file's size.
+  // Per point: the file's point it was split from (itself for the file's own); with the tail of each chain
+  // they keep the splitting of discontinuous maps linear in the file's size.
   std::vector<int> splitOrigin;
-  std::vector<int> splitTail;   // per file point: the last point of its chain
-  std::vector<int> splitCount;  // per file point
+  std::vector<int> splitTail;  // per file point: the last point of its chain
 };
 
 struct sTextureLayer {
@@ -220,6 +233,10 @@ class cModelLWO : public cModel {
   sUVChannel* FindOrAddUVChannel(sLayer* layer, const std::string& name);
   static void LinkDuplicateVertex(sLayer* layer, int p, int q);
   static void SetVertexMapValue(sLayer* layer, sVertexMap* map, int p, const float* values);
+  // Gives vertex p of the map its own copy of the chain write that reaches it, when one does.
+  static void SettleVertex(const sLayer* layer, sVertexMap* map, int p);
+  // Lays every chain write of the layer's maps into their values.
+  static void SettleMaps(sLayer* layer);
 
   // Building.
   bool BuildLayer(sLayer* layer);

@@ -13,9 +13,6 @@ namespace LWO {
 namespace {
 
 constexpr size_t kMaxStoredString = 1023;
-// A file point split by more discontinuous-map entries than this keeps the later ones on its last copy:
-// no real mesh comes near it, and it keeps a hostile file from making splitting quadratic.
-constexpr int kMaxSplitsPerPoint = 256;
 // Detail polygons nested deeper than this are passed over.
 constexpr int kMaxDetailDepth = 64;
 
@@ -44,6 +41,7 @@ void sVertexMap::Resize(int count) {
   if (!values.empty() || count <= 0) return;
   values.assign(size_t(count) * size_t(dimension), 0.0f);
   hasValue.assign(size_t(count), false);
+  stamps.assign(size_t(count), 0);
 }
 
 void sVColorChannel::Resize(int count) {
@@ -57,6 +55,7 @@ void sVertexMap::Extend(int count) {
   if (count <= Size()) return;
   values.resize(size_t(count) * size_t(dimension), 0.0f);
   hasValue.resize(size_t(count), false);
+  stamps.resize(size_t(count), 0);
 }
 
 void sVertexMap::DuplicateVertex(int a) {
@@ -67,8 +66,10 @@ void sVertexMap::DuplicateVertex(int a) {
   if (a < Size()) {
     std::copy_n(values.begin() + long(size_t(a) * d), d, values.begin() + long(at));
     hasValue[size_t(a)] = true;
+    stamps[size_t(a)] = ++clock;
   }
   hasValue.push_back(false);
+  stamps.push_back(++clock);
 }
 
 float sVertexMap::Value(int vertex, int component) const {
@@ -81,7 +82,52 @@ void cModelLWO::DuplicateVertexInMaps(sLayer* layer, int a, int q) {
     if (map->values.empty()) continue;
     // The copy must land at q's own place even when the map was made before the latest points.
     map->Extend(q);
+    SettleVertex(layer, map.get(), a);
     map->DuplicateVertex(a);
+  }
+}
+
+namespace {
+
+// The chain write that decides vertex p of the map, or none when its own value is the later one.
+const sVertexMap::sChainWrite* DecidingChainWrite(const sLayer* layer, const sVertexMap* map, int p) {
+  if (map->chainWrites.empty() || p < 0 || size_t(p) >= layer->splitOrigin.size()) return nullptr;
+  const auto chain = map->chainWrites.find(layer->splitOrigin[size_t(p)]);
+  if (chain == map->chainWrites.end()) return nullptr;
+  const std::vector<sVertexMap::sChainWrite>& writes = chain->second;
+  // The last write that starts at or before p is also the latest of those.
+  auto after = std::upper_bound(writes.begin(), writes.end(), p,
+                                [](int point, const sVertexMap::sChainWrite& w) { return point < w.start; });
+  if (after == writes.begin()) return nullptr;
+  const sVertexMap::sChainWrite& write = *(after - 1);
+  const uint64_t own = p < map->Size() ? map->stamps[size_t(p)] : 0;
+  return write.time > own ? &write : nullptr;
+}
+
+bool MapHasValue(const sLayer* layer, const sVertexMap* map, int p) {
+  return DecidingChainWrite(layer, map, p) != nullptr || map->HasValue(p);
+}
+
+}  // namespace
+
+void cModelLWO::SettleVertex(const sLayer* layer, sVertexMap* map, int p) {
+  const sVertexMap::sChainWrite* write = DecidingChainWrite(layer, map, p);
+  if (!write || p >= map->Size()) return;
+  const size_t d = size_t(map->dimension);
+  std::copy_n(write->values, std::min<size_t>(d, 4), map->values.begin() + long(size_t(p) * d));
+  map->hasValue[size_t(p)] = true;
+  map->stamps[size_t(p)] = write->time;
+}
+
+void cModelLWO::SettleMaps(sLayer* layer) {
+  for (auto& map : layer->uvMaps) {
+    for (const auto& [origin, writes] : map->chainWrites) {
+      if (writes.empty()) continue;
+      map->Extend(int(layer->points.size()));
+      for (int point = writes.front().start; point >= 0; point = layer->duplicates[size_t(point)])
+        SettleVertex(layer, map.get(), point);
+    }
+    map->chainWrites.clear();
   }
 }
 
@@ -102,12 +148,21 @@ void cModelLWO::LinkDuplicateVertex(sLayer* layer, int p, int q) {
 
 void cModelLWO::SetVertexMapValue(sLayer* layer, sVertexMap* map, int p, const float* values) {
   const size_t d = size_t(map->dimension);
-  for (int point = p; point >= 0; point = layer->duplicates[size_t(point)]) {
-    // A map made before later points grows to hold them.
-    if (point >= map->Size()) map->Extend(int(layer->points.size()));
-    map->hasValue[size_t(point)] = true;
-    std::copy_n(values, d, map->values.begin() + long(size_t(point) * d));
+  // A map made before later points grows to hold them.
+  if (p >= map->Size()) map->Extend(int(layer->points.size()));
+  if (size_t(p) >= layer->duplicates.size() || layer->duplicates[size_t(p)] < 0) {
+    // The last point of its chain: the value is its own.
+    map->hasValue[size_t(p)] = true;
+    std::copy_n(values, d, map->values.begin() + long(size_t(p) * d));
+    map->stamps[size_t(p)] = ++map->clock;
+    return;
   }
+  // Writes of the chain that start at or after p are wholly covered by this one.
+  std::vector<sVertexMap::sChainWrite>& writes = map->chainWrites[layer->splitOrigin[size_t(p)]];
+  while (!writes.empty() && writes.back().start >= p) writes.pop_back();
+  sVertexMap::sChainWrite write{p, ++map->clock, {}};
+  std::copy_n(values, std::min<size_t>(d, 4), write.values);
+  writes.push_back(write);
 }
 
 int cModelLWO::SplitPoint(sLayer* layer, int c) {
@@ -116,7 +171,6 @@ int cModelLWO::SplitPoint(sLayer* layer, int c) {
   layer->points.push_back(layer->points[size_t(c)]);
   layer->duplicates.push_back(-1);
   layer->splitOrigin.push_back(origin);
-  ++layer->splitCount[size_t(origin)];
   LinkDuplicateVertex(layer, c, q);
   DuplicateVertexInMaps(layer, c, q);
   return q;
@@ -295,6 +349,7 @@ void cModelLWO::ReadLWO2(cByteReader form) {
         break;
     }
   });
+  for (auto& layer : layers) SettleMaps(layer.get());
 }
 
 void cModelLWO::ReadPoints(cByteReader chunk) {
@@ -313,7 +368,6 @@ void cModelLWO::ReadPoints(cByteReader chunk) {
   if (secondGeneration) layer->duplicates.resize(first + n, -1);
   layer->splitOrigin.resize(first + n);
   layer->splitTail.resize(first + n);
-  layer->splitCount.resize(first + n, 0);
   for (size_t i = first; i < first + n; ++i) layer->splitOrigin[i] = layer->splitTail[i] = int(i);
 }
 
@@ -394,20 +448,17 @@ void cModelLWO::ReadVertexMap(cByteReader chunk, bool discontinuous) {
     uv[1] = ReadF4(chunk);
     if (chunk.Failed()) break;
     if (p >= pointCount) continue;
-    if (discontinuous && map->HasValue(int(p))) {
+    if (discontinuous && MapHasValue(layer, map, int(p))) {
       if (polygon >= int64_t(layer->faces.size())) continue;
       sFace& face = layer->faces[size_t(polygon)];
       const int origin = layer->splitOrigin[size_t(p)];
       for (int c = 0; c < face.indexCount; ++c) {
         const int corner = face.indices[c];
-        // The corner's point is p or a point split off after it in p's chain.
+        // The corner's point is p or a point split off after it in p's chain: the chain of a file point
+        // runs in ascending order, so that is its origin and its place, found without walking the chain.
         if (corner < 0 || layer->splitOrigin[size_t(corner)] != origin || corner < p) continue;
-        if (layer->splitCount[size_t(origin)] >= kMaxSplitsPerPoint) {
-          p = layer->splitTail[size_t(origin)];
-        } else {
-          p = SplitPoint(layer, corner);
-          face.indices[c] = int32_t(p);
-        }
+        p = SplitPoint(layer, corner);
+        face.indices[c] = int32_t(p);
         break;
       }
     }

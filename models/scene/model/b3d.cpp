@@ -50,7 +50,6 @@ void cModelB3D::ClearLoader() {
   animationList.clear();
   vertices.clear();
   vertices.shrink_to_fit();
-  truncated_ = false;
 }
 
 bool cModelB3D::ReadString(cByteReader& in, char* buffer, int capacity) {
@@ -67,14 +66,12 @@ bool cModelB3D::ReadString(cByteReader& in, char* buffer, int capacity) {
 
 // Reads one chunk header from in; false at the end or when the header does not fit. The chunk's cursor is cut
 // to what its parent holds, so a length that overstates the data cannot read a neighbour's bytes; a chunk cut
-// short by the end of the file is read as far as it goes.
-static bool ReadChunk(cByteReader& in, char tag[4], cByteReader* chunk, bool* truncated) {
+// short by the end of the file is read as far as it goes. An entry that does not fit in its chunk ends that
+// chunk's loop only: the enclosing loop goes on at the next chunk.
+static bool ReadChunk(cByteReader& in, char tag[4], cByteReader* chunk) {
   if (in.AtEnd()) return false;
   int32_t length = 0;
-  if (!in.ReadBytes(tag, 4) || !in.Read(&length)) {
-    *truncated = true;
-    return false;
-  }
+  if (!in.ReadBytes(tag, 4) || !in.Read(&length)) return false;
   // A negative length would step back onto the same header for ever: the level ends there.
   if (length < 0) return false;
   *chunk = in.Sub(size_t(length));
@@ -83,10 +80,9 @@ static bool ReadChunk(cByteReader& in, char tag[4], cByteReader* chunk, bool* tr
 
 void cModelB3D::ReadTEXS(cByteReader in) {
   char name[kTextureNameCapacity];
-  while (!in.AtEnd() && !truncated_) {
+  while (!in.AtEnd()) {
     ReadString(in, name, kTextureNameCapacity);
     if (in.Failed() || !in.Skip(28)) {
-      truncated_ = true;
       return;
     }
     if (!name[0]) continue;
@@ -101,10 +97,9 @@ void cModelB3D::ReadTEXS(cByteReader in) {
 void cModelB3D::ReadBRUS(cByteReader in) {
   int32_t textureCount = 0;
   if (!in.Read(&textureCount)) {
-    truncated_ = true;
     return;
   }
-  while (!in.AtEnd() && !truncated_) {
+  while (!in.AtEnd()) {
     sB3DBrush brush;
     SCENE::InitMaterial(&brush.material);
     brush.textureId = -1;
@@ -115,7 +110,6 @@ void cModelB3D::ReadBRUS(cByteReader in) {
     int32_t blend = 0, fx = 0;
     if (in.Failed() || !in.ReadBytes(colour, sizeof colour) || !in.Read(&shininess) || !in.Read(&blend) ||
         !in.Read(&fx)) {
-      truncated_ = true;
       return;
     }
     std::memcpy(brush.material.name, name, sizeof brush.material.name);
@@ -129,7 +123,6 @@ void cModelB3D::ReadBRUS(cByteReader in) {
     if (textureCount > 0) {
       int32_t textureId = 0;
       if (!in.Read(&textureId) || !in.Skip(size_t(textureCount - 1) * 4)) {
-        truncated_ = true;
         return;
       }
       brush.textureId = textureId;
@@ -155,7 +148,6 @@ void cModelB3D::ReadNODE(SCENE::sNode* parent, cByteReader in, int depth) {
   float position[3] = {}, scale[3] = {}, rotation[4] = {};
   if (in.Failed() || !in.ReadBytes(position, sizeof position) || !in.ReadBytes(scale, sizeof scale) ||
       !in.ReadBytes(rotation, sizeof rotation)) {
-    truncated_ = true;
     return;
   }
   const sQuaternion q{rotation[1], rotation[2], rotation[3], -rotation[0]};
@@ -171,7 +163,7 @@ void cModelB3D::ReadNODE(SCENE::sNode* parent, cByteReader in, int depth) {
   SCENE::sAnimChannel* channel = nullptr;
   char tag[4];
   cByteReader chunk;
-  while (!truncated_ && ReadChunk(in, tag, &chunk, &truncated_)) {
+  while (ReadChunk(in, tag, &chunk)) {
     if (TagIs(tag, "NODE")) {
       ReadNODE(node, chunk, depth + 1);
     } else if (TagIs(tag, "KEYS")) {
@@ -200,12 +192,11 @@ void cModelB3D::ReadNODE(SCENE::sNode* parent, cByteReader in, int depth) {
 
 void cModelB3D::ReadMESH(SCENE::sNode* node, cByteReader in) {
   if (!in.Skip(4)) {
-    truncated_ = true;
     return;
   }
   char tag[4];
   cByteReader chunk;
-  while (!truncated_ && ReadChunk(in, tag, &chunk, &truncated_)) {
+  while (ReadChunk(in, tag, &chunk)) {
     if (TagIs(tag, "VRTS")) {
       ReadVRTS(chunk);
     } else if (TagIs(tag, "TRIS")) {
@@ -217,7 +208,6 @@ void cModelB3D::ReadMESH(SCENE::sNode* node, cByteReader in) {
 void cModelB3D::ReadVRTS(cByteReader in) {
   int32_t flags = 0, sets = 0, size = 0;
   if (!in.Read(&flags) || !in.Read(&sets) || !in.Read(&size)) {
-    truncated_ = true;
     return;
   }
   vertexFlags = flags;
@@ -242,7 +232,6 @@ void cModelB3D::ReadVRTS(cByteReader in) {
       vertex.v = first[1];
     }
     if (!ok) {
-      truncated_ = true;
       return;
     }
     vertices.push_back(vertex);
@@ -261,7 +250,6 @@ int cModelB3D::ReadTRIS(SCENE::sNode* node, cByteReader in) {
   }
   int32_t brush = 0;
   if (!in.Read(&brush)) {
-    truncated_ = true;
     return 0;
   }
   mesh->materialIndex = brush;
@@ -280,7 +268,6 @@ void cModelB3D::ReadKEYS(SCENE::sAnimChannel* channel, cByteReader in) {
   if (!channel) return;
   int32_t flags = 0;
   if (!in.Read(&flags)) {
-    truncated_ = true;
     return;
   }
   if (!(flags & 0x7)) return;
@@ -293,7 +280,6 @@ void cModelB3D::ReadKEYS(SCENE::sAnimChannel* channel, cByteReader in) {
                     (!(flags & 0x2) || in.ReadBytes(scale, sizeof scale)) &&
                     (!(flags & 0x4) || in.ReadBytes(rotation, sizeof rotation));
     if (!ok) {
-      truncated_ = true;
       break;
     }
     const double time = frame < 1 ? 0.0 : double(frame) - 1.0;
@@ -314,7 +300,6 @@ void cModelB3D::ReadANIM(cByteReader in) {
   int32_t flags = 0, frames = 0;
   float fps = 0;
   if (!in.Read(&flags) || !in.Read(&frames) || !in.Read(&fps)) {
-    truncated_ = true;
     return;
   }
   if (fps == 0) fps = 60;
@@ -359,7 +344,7 @@ bool cModelB3D::Load() {
   if (body.Skip(4)) {
     char tag[4];
     cByteReader chunk;
-    while (!truncated_ && ReadChunk(body, tag, &chunk, &truncated_)) {
+    while (ReadChunk(body, tag, &chunk)) {
       if (TagIs(tag, "TEXS")) {
         ReadTEXS(chunk);
       } else if (TagIs(tag, "BRUS")) {

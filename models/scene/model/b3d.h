@@ -70,8 +70,6 @@ class cModelB3D : public cModel {
 
  private:
   bool BuildNode(SCENE::sNode* node);
-  // Set by the first read that ran out of bytes: a truncated file ends every chunk loop it is inside.
-  bool truncated_ = false;
 };
 
 }  // namespace MODEL

@@ -220,6 +220,9 @@ void cModelPLY::ClearLoader() {
   vertexList.shrink_to_fit();
   triangleList.clear();
   triangleList.shrink_to_fit();
+  faceList_.clear();
+  faceList_.shrink_to_fit();
+  verticesRead_ = 0;
   body_ = sFileBytes{};
   reader_ = cByteReader{};
 }
@@ -286,33 +289,55 @@ int cModelPLY::ReadBinaryValue(int type, uint8_t* out) {
 }
 
 void cModelPLY::AddFace(uint32_t* indices, size_t count, bool computeNormals) {
-  if (count <= 2 || vertexList.empty()) return;  // no vertex to clamp to: the face is not used
-  const uint32_t last = uint32_t(vertexList.size() - 1);
-  for (size_t k = 0; k < count; ++k) {
-    if (indices[k] > last) indices[k] = last;
-  }
+  if (count <= 2) return;
+  // Indices stay as read: the vertex element may come later, so they are clamped once all are read.
   const size_t first = triangleList.size();
   triangleList.resize(first + 3 * (count - 2));
-  int32_t* out = triangleList.data() + first;
+  uint32_t* out = triangleList.data() + first;
   for (size_t k = 1; k + 1 < count; ++k, out += 3) {
-    out[0] = int32_t(indices[0]);
-    out[1] = int32_t(indices[k]);
-    out[2] = int32_t(indices[k + 1]);
+    out[0] = indices[0];
+    out[1] = indices[k];
+    out[2] = indices[k + 1];
   }
   triangleTotal += unsigned(count - 2);
-  if (!computeNormals) return;
-  const SCENE::sVertex& a = vertexList[indices[0]];
-  const SCENE::sVertex& b = vertexList[indices[1]];
-  const SCENE::sVertex& l = vertexList[indices[count - 1]];
-  const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-  const float vx = l.x - a.x, vy = l.y - a.y, vz = l.z - a.z;
-  const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-  for (size_t k = 0; k < count; ++k) {
-    SCENE::sVertex& target = vertexList[indices[k]];
-    target.nx += nx;
-    target.ny += ny;
-    target.nz += nz;
+  if (computeNormals) faceList_.push_back({first / 3, count - 2});
+}
+
+void cModelPLY::FinishFaces(bool computeNormals) {
+  if (vertexList.empty()) {
+    // No vertex for any index to name: the faces hold no triangle.
+    triangleList.clear();
+    faceList_.clear();
+    triangleTotal = 0;
+    return;
   }
+  const uint32_t last = uint32_t(vertexList.size() - 1);
+  for (uint32_t& index : triangleList) {
+    if (index > last) index = last;
+  }
+  if (!computeNormals) return;
+  // A face's normal is (B - A) x (L - A) over its first two and its last vertex, and goes to every vertex
+  // of the face: the fan's first two and the third of each of its triangles.
+  for (const sPlyFace& face : faceList_) {
+    const uint32_t* t = triangleList.data() + 3 * face.firstTriangle;
+    const SCENE::sVertex& a = vertexList[t[0]];
+    const SCENE::sVertex& b = vertexList[t[1]];
+    const SCENE::sVertex& l = vertexList[t[3 * (face.triangleCount - 1) + 2]];
+    const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const float vx = l.x - a.x, vy = l.y - a.y, vz = l.z - a.z;
+    const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    auto add = [&](uint32_t index) {
+      SCENE::sVertex& target = vertexList[index];
+      target.nx += nx;
+      target.ny += ny;
+      target.nz += nz;
+    };
+    add(t[0]);
+    add(t[1]);
+    for (size_t k = 0; k < face.triangleCount; ++k) add(t[3 * k + 2]);
+  }
+  faceList_.clear();
+  faceList_.shrink_to_fit();
 }
 
 bool cModelPLY::ReadTextElement(const sPlyElement& element, bool computeNormals) {
@@ -323,6 +348,7 @@ bool cModelPLY::ReadTextElement(const sPlyElement& element, bool computeNormals)
   for (int r = 0; r < element.recordCount; ++r) {
     if (!std::fgets(line, vertices ? 1024 : sizeof line, file)) break;
     ReadTrimmedLine(line, file);
+    if (vertices) verticesRead_ = size_t(r) + 1;
     if (!vertices && !faces) continue;
     cTextReader tokens(line, std::strlen(line));
     std::string_view token;
@@ -345,7 +371,6 @@ bool cModelPLY::ReadTextElement(const sPlyElement& element, bool computeNormals)
       }
       if (wanted && complete) AddFace(indices.data(), indices.size(), computeNormals);
     }
-    if (v) AddToBounds({v->x, v->y, v->z});
   }
   return !std::feof(file) && !std::ferror(file);
 }
@@ -388,7 +413,7 @@ bool cModelPLY::ReadBinaryElement(const sPlyElement& element, bool computeNormal
       for (uint64_t k = 0; k < n; ++k) indices[k] = LoadIndex(items + k * size_t(width), p.valueType, swap);
       AddFace(indices.data(), indices.size(), computeNormals);
     }
-    if (v) AddToBounds({v->x, v->y, v->z});
+    if (v) verticesRead_ = size_t(r) + 1;
   }
   return !reader_.AtEnd();
 }
@@ -429,11 +454,16 @@ bool cModelPLY::ReadBody() {
       if (count > left / perRecord) return false;
       vertexTotal = unsigned(count);
       vertexList.assign(count, SCENE::sVertex{});
+      verticesRead_ = 0;
     }
     const bool more = text ? ReadTextElement(element, computeNormals) : ReadBinaryElement(element, computeNormals);
     if (!more) break;
   }
 
+  // Bounds and indices answer to the last vertex element, the one the meshes are built from.
+  for (size_t i = 0; i < verticesRead_ && i < vertexList.size(); ++i)
+    AddToBounds({vertexList[i].x, vertexList[i].y, vertexList[i].z});
+  FinishFaces(computeNormals);
   if (computeNormals) {
     for (SCENE::sVertex& v : vertexList) {
       sVector3 n{v.nx, v.ny, v.nz};

@@ -85,17 +85,26 @@ class cModelPLY : public cModel {
   int formatCode = 3;  // 0 ascii, 1 binary little-endian, 2 binary big-endian, 3 none yet
   std::vector<sPlyElement> elements;
   std::vector<SCENE::sVertex> vertexList;
-  std::vector<int32_t> triangleList;  // three vertex indices per triangle
+  std::vector<uint32_t> triangleList;  // three vertex indices per triangle, clamped once the body is read
 
  private:
   bool LoadFile();
   bool ReadHeader();
   bool ReadTextElement(const sPlyElement& element, bool computeNormals);
   bool ReadBinaryElement(const sPlyElement& element, bool computeNormals);
-  // Appends the fan of a face and, when asked, adds its normal to its vertices.
+  // Appends the fan of a face and, when asked, notes it for the face normals.
   void AddFace(uint32_t* indices, size_t count, bool computeNormals);
+  // Clamps every index to the final vertex list and, when asked, adds the face normals to its vertices.
+  void FinishFaces(bool computeNormals);
   bool BuildMeshes();
 
+  // The triangles of one face in the triangle list, kept for its normal.
+  struct sPlyFace {
+    size_t firstTriangle;
+    size_t triangleCount;
+  };
+  std::vector<sPlyFace> faceList_;
+  size_t verticesRead_ = 0;  // records read of the last vertex element
   sFileBytes body_;
   cByteReader reader_;
 };

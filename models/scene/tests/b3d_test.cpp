@@ -300,8 +300,36 @@ TEST_F(B3dTest, DamagedFilesFailOrLoadWhatTheyHold) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
+    int triangles = -1;  // when not -1, the load succeeds with this many triangles
   };
   std::vector<Case> cases;
+  // A node of one triangle, written whole after a damaged entry.
+  auto triangleNode = [](B3dWriter& w) {
+    w.Node("m").Begin("MESH").Int(0);
+    PlainVertices(w, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    w.Tris(0, {0, 1, 2}).End().End();
+  };
+  {
+    B3dWriter w;
+    w.Node("n").Begin("MESH").Int(0).Begin("VRTS").Ints({0, 0, 0}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5}).End();
+    w.Tris(0, {0, 1, 2}).End().End();
+    cases.push_back({"a vertex cut short by its chunk, then the triangles", w.Bytes(), 1});
+  }
+  {
+    B3dWriter w;
+    w.Begin("TEXS").Str("t.png").Ints({0, 0, 0}).End();
+    w.Begin("BRUS").Int(0).Str("b").Floats({1, 1, 1}).End();
+    triangleNode(w);
+    cases.push_back({"a texture and a brush cut short by their chunks, then a node", w.Bytes(), 1});
+  }
+  {
+    B3dWriter w;
+    w.Node("root");
+    w.Node("cut").Floats({0, 0}).End();  // no room for the rest of its header
+    w.Begin("KEYS").Int(1).Int(1).Floats({0, 0}).End();
+    triangleNode(w);
+    cases.push_back({"a node header and a key cut short by their chunks, then a sibling", w.Bytes(), 1});
+  }
   {
     B3dWriter w;
     w.Begin("NODE");
@@ -335,8 +363,11 @@ TEST_F(B3dTest, DamagedFilesFailOrLoadWhatTheyHold) {
     cases.push_back({"out-of-range counts and set sizes", w.Bytes()});
   }
   for (const Case& c : cases) {
-    LoadBytes(c.bytes);  // either outcome; no crash, no hang, nothing leaked
+    const bool loaded = LoadBytes(c.bytes);  // either outcome unless the case says; no crash, no hang, no leak
     EXPECT_TRUE(model_.loaded || model_.root == nullptr) << c.what;
+    if (c.triangles < 0) continue;
+    EXPECT_TRUE(loaded) << c.what;
+    EXPECT_EQ(model_.triangleTotal, unsigned(c.triangles)) << c.what;
   }
 
   // Every prefix of a whole animated file either loads what it holds or fails cleanly.

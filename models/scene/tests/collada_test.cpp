@@ -448,6 +448,158 @@ TEST_F(ColladaTest, NestedAnimationsPlayAsOne) {
   EXPECT_NEAR(turned.x, 0, 1e-6f);
 }
 
+namespace {
+
+// The mesh's vertices blended by its bones' skin matrices, optionally then through a node's world matrix
+// (as a model with animations draws them).
+std::vector<sVector3> SkinnedPositions(const SCENE::sMesh* mesh, const sMatrix* world = nullptr) {
+  std::vector<sVector3> out;
+  for (int v = 0; v < mesh->vertexCount; ++v) {
+    sVector3 sum{0, 0, 0};
+    float total = 0;
+    for (int b = 0; b < mesh->boneCount; ++b) {
+      const SCENE::sBone* bone = mesh->bones[b];
+      for (int w = 0; w < bone->weightCount; ++w) {
+        if (bone->weights[w].vertexIndex != v) continue;
+        const float weight = bone->weights[w].weight;
+        const sVector3 p =
+            TransformCoord({mesh->vertices[v].x, mesh->vertices[v].y, mesh->vertices[v].z}, bone->skinMatrix);
+        sum = {sum.x + weight * p.x, sum.y + weight * p.y, sum.z + weight * p.z};
+        total += weight;
+      }
+    }
+    sVector3 p{sum.x / total, sum.y / total, sum.z / total};
+    out.push_back(world ? TransformCoord(p, *world) : p);
+  }
+  return out;
+}
+
+// A skin of geometry g over joints j0 and j1 (inverse bind matrices given whole as a source), vertex v
+// following joint v % 2 alone.
+std::string TwoJointController(const std::string& bindSource, int vertices) {
+  std::string vcount, pairs;
+  for (int v = 0; v < vertices; ++v) {
+    vcount += "1 ";
+    pairs += std::to_string(v % 2) + " 0 ";
+  }
+  return "<library_controllers><controller id=\"skin\"><skin source=\"#g\">"
+         "<source id=\"joints\"><name_array id=\"joints-a\" count=\"2\">j0 j1</name_array><technique_common>"
+         "<accessor source=\"#joints-a\" count=\"2\"><param name=\"JOINT\" type=\"name\"/></accessor>"
+         "</technique_common></source>" +
+         bindSource + FloatSource("weights", "1", 1, 1) +
+         "<joints><input semantic=\"JOINT\" source=\"#joints\"/><input semantic=\"INV_BIND_MATRIX\" source=\"#binds\"/>"
+         "</joints><vertex_weights count=\"" + std::to_string(vertices) + "\">"
+         "<input semantic=\"JOINT\" source=\"#joints\" offset=\"0\"/><input semantic=\"WEIGHT\" source=\"#weights\" offset=\"1\"/>"
+         "<vcount>" + vcount + "</vcount><v>" + pairs + "</v></vertex_weights></skin></controller></library_controllers>\n";
+}
+
+}  // namespace
+
+TEST_F(ColladaTest, WideAndEmptyValueSources) {
+  const std::string geometry = Geometries(Geometry("g", OneTriangle("g")));
+  const std::string scene = VisualScene(
+      "<node id=\"n\"><translate sid=\"t\">0 0 0</translate><matrix sid=\"m\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>"
+      "<instance_geometry url=\"#g\"/></node>");
+  const std::string matrices = "1 0 0 5 0 1 0 6 0 0 1 7 0 0 0 1 99  1 0 0 8 0 1 0 9 0 0 1 10 0 0 0 1 99";
+  const std::string noArray = FloatSource("k-t", "0 1", 2, 1) +
+                              "<source id=\"k-v\"><technique_common><accessor source=\"#k-v-a\" count=\"2\" stride=\"3\"/>"
+                              "</technique_common></source><sampler id=\"k-s\"><input semantic=\"INPUT\" source=\"#k-t\"/>"
+                              "<input semantic=\"OUTPUT\" source=\"#k-v\"/></sampler><channel source=\"#k-s\" target=\"n/t\"/>";
+  struct Case {
+    const char* what;
+    std::string channels;
+    Position first, second;
+  } cases[] = {
+      {"17 values a key: the first 16 make the matrix", Channel("k", "0 1", 2, matrices, 17, "n/m"), {5, 6, 7}, {8, 9, 10}},
+      {"a value source without an array", noArray, {-1, -1, -1}, {-1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(LoadDocument(Document(geometry + "<library_animations><animation>" + c.channels +
+                                      "</animation></library_animations>" + scene)));
+    ASSERT_EQ(model_->animationCount, 1);
+    const SCENE::sAnimChannel* channel = model_->animations[0]->channels[0];
+    ASSERT_EQ(channel->positionKeyCount, 2);
+    const SCENE::sVectorKey* keys = channel->positionKeys;
+    EXPECT_TRUE(Near({keys[0].x, keys[0].y, keys[0].z}, c.first));
+    EXPECT_TRUE(Near({keys[1].x, keys[1].y, keys[1].z}, c.second));
+  }
+}
+
+TEST_F(ColladaTest, InverseBindMatricesWithoutAStride) {
+  // Joint j1 stands two units up; its inverse bind matrix moves it back. The accessor gives no stride, as
+  // real exporters write it: each matrix still takes 16 values.
+  const std::string binds =
+      "<source id=\"binds\"><float_array id=\"binds-a\" count=\"32\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 "
+      "1 0 0 0 0 1 0 -2 0 0 1 0 0 0 0 1</float_array><technique_common><accessor source=\"#binds-a\" count=\"2\">"
+      "<param name=\"TRANSFORM\" type=\"float4x4\"/></accessor></technique_common></source>";
+  const std::string geometry = Geometries(Geometry("g", OneTriangle("g"), "0 0 0  1 2 0  0 3 0  0 0 0"));
+  const std::string scene = VisualScene(
+      "<node id=\"j0\"><node id=\"j1\"><translate>0 2 0</translate></node></node>"
+      "<node id=\"body\"><instance_controller url=\"#skin\"/></node>");
+  ASSERT_TRUE(LoadDocument(Document(geometry + TwoJointController(binds, 4) + scene)));
+  const SCENE::sMesh* mesh = Child(model_->root, 1)->meshes[0];
+  ASSERT_EQ(mesh->boneCount, 2);
+  EXPECT_FLOAT_EQ(mesh->bones[1]->offsetMatrix.m[3][1], -2);
+  // Drawn through the skin the vertices are the bind pose, and the model is framed around it.
+  const std::vector<sVector3> drawn = SkinnedPositions(mesh);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_TRUE(Near(drawn[0], {0, 0, 0}));
+  EXPECT_TRUE(Near(drawn[1], {1, 2, 0}));
+  EXPECT_TRUE(Near(drawn[2], {0, 3, 0}));
+  EXPECT_TRUE(Near(model_->boundsMax, {1, 3, 0}));
+}
+
+TEST_F(ColladaTest, AnimatedZUpSkinStandsTheSameBeforeAndAtTheFirstFrame) {
+  // A cylinder along +z over two joints, in a Z_UP document whose j1 is animated.
+  std::string positions, p;
+  const int sides = 6;
+  for (int ring = 0; ring < 2; ++ring)
+    for (int k = 0; k < sides; ++k)
+      positions += std::to_string(std::cos(k * 6.2831853 / sides)) + " " + std::to_string(std::sin(k * 6.2831853 / sides)) +
+                   " " + std::to_string(ring * 4) + "  ";
+  for (int k = 0; k < sides; ++k) {
+    const int a = k, b = (k + 1) % sides;
+    p += std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(b + sides) + " " + std::to_string(a) + " " +
+         std::to_string(b + sides) + " " + std::to_string(a + sides) + " ";
+  }
+  std::string geometry = "<geometry id=\"g\"><mesh>" + FloatSource("g-pos", positions, 3 * 2 * sides, 3) +
+                         "<vertices id=\"g-vtx\"><input semantic=\"POSITION\" source=\"#g-pos\"/></vertices>"
+                         "<triangles count=\"" + std::to_string(2 * sides) + "\">" + VertexInput("g") + "<p>" + p +
+                         "</p></triangles></mesh></geometry>";
+  const std::string binds =
+      FloatSource("binds", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1  1 0 0 0 0 1 0 0 0 0 1 -4 0 0 0 1", 32, 16);
+  std::string controller = TwoJointController(binds, 2 * sides);
+  // Ring 0 follows j0, ring 1 j1.
+  std::string pairs;
+  for (int v = 0; v < 2 * sides; ++v) pairs += v < sides ? "0 0 " : "1 0 ";
+  controller.replace(controller.find("<v>") + 3, controller.find("</v>") - controller.find("<v>") - 3, pairs);
+  const std::string scene = VisualScene(
+      "<node id=\"j0\"><node id=\"j1\"><translate sid=\"t\">0 0 4</translate></node></node>"
+      "<node id=\"body\"><instance_controller url=\"#skin\"/></node>");
+  const std::string animations = "<library_animations><animation>" +
+                                 Channel("lift", "0 1", 2, "0 0 4  0 0 6", 3, "j1/t") + "</animation></library_animations>";
+  ASSERT_TRUE(LoadDocument(Document(Geometries(geometry) + controller + animations + scene,
+                                    "<asset><up_axis>Z_UP</up_axis></asset>")));
+  ASSERT_TRUE(model_->HasAnimation());
+  SCENE::sNode* body = Child(model_->root, 1);
+  SCENE::sMesh* mesh = body->meshes[0];
+  ASSERT_EQ(mesh->boneCount, 2);
+  // The view before play: the loaded skin matrices, then the node's world matrix.
+  const std::vector<sVector3> still = SkinnedPositions(mesh, &body->world);
+  model_->Animate(0.0);
+  model_->UpdateTransforms(model_->root);
+  model_->UpdateSkin(body, mesh);
+  const std::vector<sVector3> first = SkinnedPositions(mesh, &body->world);
+  ASSERT_EQ(still.size(), first.size());
+  for (size_t v = 0; v < still.size(); ++v) {
+    EXPECT_TRUE(Near(still[v], {first[v].x, first[v].y, first[v].z})) << v;
+    // Upright: the document's z is the view's y.
+    const float height = mesh->vertices[v].z;
+    EXPECT_NEAR(still[v].y, height, 1e-4f) << v;
+  }
+}
+
 TEST_F(ColladaTest, TwoJointSkinPosedAtATime) {
   const std::string geometry = Geometries(Geometry(
       "g", OneTriangle("g"), "0 2 0  1 1 0  0 0 0  0 0 0"));
@@ -486,24 +638,7 @@ TEST_F(ColladaTest, TwoJointSkinPosedAtATime) {
     model_->Animate(seconds);
     model_->UpdateTransforms(model_->root);
     model_->UpdateSkin(body, mesh);
-    std::vector<sVector3> out;
-    for (int v = 0; v < mesh->vertexCount; ++v) {
-      sVector3 sum{0, 0, 0};
-      float total = 0;
-      for (int b = 0; b < mesh->boneCount; ++b) {
-        const SCENE::sBone* bone = mesh->bones[b];
-        for (int w = 0; w < bone->weightCount; ++w) {
-          if (bone->weights[w].vertexIndex != v) continue;
-          const float weight = bone->weights[w].weight;
-          const sVector3 p = TransformCoord({mesh->vertices[v].x, mesh->vertices[v].y, mesh->vertices[v].z},
-                                            bone->skinMatrix);
-          sum = {sum.x + weight * p.x, sum.y + weight * p.y, sum.z + weight * p.z};
-          total += weight;
-        }
-      }
-      out.push_back({sum.x / total, sum.y / total, sum.z / total});
-    }
-    return out;
+    return SkinnedPositions(mesh);
   };
   std::vector<sVector3> rest = posed(0.0);
   ASSERT_EQ(rest.size(), 3u);
@@ -617,6 +752,8 @@ TEST_F(ColladaTest, DamagedAndHostileDocuments) {
        true},
       {"truncated", full.substr(0, full.size() / 2), true},
       {"mismatched end tags after the geometry", Document(good + "<library_nodes><node></nodes></library_nodes>"), true},
+      {"a mismatched end tag before the geometry", Document("<library_nodes><node></nodes></library_nodes>" + good), true},
+      {"nothing but a damaged element", Document("<library_nodes><node></nodes></library_nodes>"), false},
       {"unclosed elements", "<COLLADA>" + good.substr(0, good.size() - 40) + "<library_visual_scenes><node>", true},
       {"deep nodes", Document(good + "<library_visual_scenes><visual_scene>" + deepNodes + "</visual_scene></library_visual_scenes>"), true},
       {"deep animations", Document(good + "<library_animations>" + deepAnimations + "</library_animations>"), true},
@@ -667,6 +804,42 @@ TEST_F(ColladaTest, HostileDocumentsLoadWhatTheyCan) {
   ASSERT_TRUE(GetSceneModelCenterRadius(&centre, &radius));
   EXPECT_TRUE(Near(centre, {0, 0, 0}));
   EXPECT_FLOAT_EQ(radius, 1.0f);
+  // A damaged element before the geometry: the reader reads on past it.
+  ASSERT_TRUE(LoadDocument(Document("<asset><contributor><author>me</authr></contributor></asset><library_images>"
+                                    "<image id=\"i\" name=><init_from>a.png</init_from></image></library_images>" +
+                                    Geometries(Geometry("g", triangle)))));
+  ExpectPositions(model_->root->meshes[0], {kCorner[0], kCorner[1], kCorner[2]});
+  // Effects nested deeper than the readers follow are passed over; what comes after them is read.
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<extra>";
+  for (int i = 0; i < 100000; ++i) deep += "</extra>";
+  ASSERT_TRUE(LoadDocument(Document(
+      "<library_effects><effect id=\"e\"><profile_COMMON>" + deep +
+      "<technique sid=\"c\"><phong><diffuse><color>0 1 0 1</color></diffuse></phong></technique></profile_COMMON>"
+      "</effect></library_effects><library_materials><material id=\"m\"><instance_effect url=\"#e\"/></material>"
+      "</library_materials>" + Geometries(Geometry("g", triangle)))));
+  ASSERT_EQ(model_->materialCount, 1);
+  EXPECT_FLOAT_EQ(model_->materials[0].diffuse[1], 1.0f);
+  EXPECT_FLOAT_EQ(model_->materials[0].diffuse[0], 0.0f);
+  // A complete skin whose vertex counts promise more pairs than it holds: each vertex uses the pairs there are.
+  const std::string skinned = Geometries(Geometry("g", OneTriangle("g")));
+  ASSERT_TRUE(LoadDocument(Document(
+      skinned +
+      "<library_controllers><controller id=\"s\"><skin source=\"#g\">"
+      "<source id=\"joints\"><name_array id=\"joints-a\" count=\"1\">j</name_array><technique_common>"
+      "<accessor source=\"#joints-a\" count=\"1\"/></technique_common></source>" +
+      FloatSource("binds", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", 16, 16) + FloatSource("weights", "1 0.5", 2, 1) +
+      "<joints><input semantic=\"JOINT\" source=\"#joints\"/><input semantic=\"INV_BIND_MATRIX\" source=\"#binds\"/></joints>"
+      "<vertex_weights count=\"3\"><input semantic=\"JOINT\" source=\"#joints\" offset=\"0\"/>"
+      "<input semantic=\"WEIGHT\" source=\"#weights\" offset=\"1\"/><vcount>1 2 40000</vcount><v>0 0  0 1</v>"
+      "</vertex_weights></skin></controller></library_controllers>" +
+      VisualScene("<node id=\"j\"/><node id=\"b\"><instance_controller url=\"#s\"/></node>"))));
+  const SCENE::sMesh* mesh = Child(model_->root, 1)->meshes[0];
+  ASSERT_EQ(mesh->boneCount, 1);
+  ASSERT_EQ(mesh->bones[0]->weightCount, 2);  // vertex 0's pair and vertex 1's one pair; vertex 2 has none
+  EXPECT_EQ(mesh->bones[0]->weights[0].vertexIndex, 0);
+  EXPECT_EQ(mesh->bones[0]->weights[1].vertexIndex, 1);
+  EXPECT_FLOAT_EQ(mesh->bones[0]->weights[1].weight, 0.5f);
   // A key time that is no finite number drops its channel: the model is static and baked.
   const std::string scene =
       VisualScene("<node id=\"n\"><translate sid=\"t\">0 0 5</translate><instance_geometry url=\"#g\"/></node>");

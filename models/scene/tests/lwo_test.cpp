@@ -280,6 +280,68 @@ TEST_F(LwoTest, DiscontinuousMapsSplitPointsAndLaterPointsGrowTheMap) {
   EXPECT_EQ(mesh->vertices[7].x, 6.0f);
 }
 
+TEST_F(LwoTest, EveryDiscontinuousEntrySplitsItsPolygonsCorner) {
+  // A fan of 300 triangles around point 0, each with a value of its own there, then a continuous value for
+  // point 0 that reaches all its copies, then one more split for polygon 0.
+  SaveImage("tex.png", 1, 1, {0xFFFFFFFF}, D3DXIFF_PNG);
+  constexpr int kFan = 300;
+  LwoWriter w;
+  w.Tags({"s"});
+  w.Chunk("CLIP").U4(1).Sub("STIL").S0("tex.png").End().End();
+  TexturedSurface(w, "s");
+  w.Chunk("PNTS").F4s({0, 0, 0});
+  for (int i = 0; i <= kFan; ++i) w.F4s({std::cos(i * 0.01f), std::sin(i * 0.01f), 0});
+  w.End();
+  w.Chunk("POLS").Id("FACE");
+  for (int i = 0; i < kFan; ++i) w.U2(3).VX(0).VX(uint32_t(i + 1)).VX(uint32_t(i + 2));
+  w.End();
+  auto vmap = [&](const char* type, bool later) {
+    w.Chunk(type).Id("TXUV").U2(2).S0("uv");
+    if (std::string(type) == "VMAP") {
+      for (int p = 0; p <= kFan + 1; ++p) w.VX(uint32_t(p)).F4(later ? 0.75f : 0.0f).F4(0.0f);
+    } else if (!later) {
+      for (int i = 0; i < kFan; ++i) w.VX(0).VX(uint32_t(i)).F4(float(i) / 1000).F4(0.0f);
+    } else {
+      w.VX(0).VX(0).F4(0.5f).F4(0.0f);
+    }
+    w.End();
+  };
+  vmap("VMAP", false);
+  vmap("VMAD", false);
+  ASSERT_TRUE(Load(w));
+  EXPECT_EQ(model_.vertexTotal, unsigned(kFan + 2 + kFan));
+  const sMesh* mesh = MeshOf("<LWODefault>");
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->triangleCount, kFan);
+  for (int i = 0; i < kFan; ++i) {
+    EXPECT_FLOAT_EQ(mesh->vertices[3 * i].u, float(i) / 1000) << i;
+    EXPECT_FLOAT_EQ(mesh->vertices[3 * i + 1].u, 0.0f) << i;
+  }
+  vmap("VMAP", true);
+  vmap("VMAD", true);
+  ASSERT_TRUE(Load(w));
+  EXPECT_EQ(model_.vertexTotal, unsigned(kFan + 2 + kFan + 1));
+  mesh = MeshOf("<LWODefault>");
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_FLOAT_EQ(mesh->vertices[0].u, 0.5f);
+  for (int i = 1; i < kFan; ++i) EXPECT_FLOAT_EQ(mesh->vertices[3 * i].u, 0.75f) << i;
+  EXPECT_FLOAT_EQ(mesh->vertices[1].u, 0.75f);
+}
+
+TEST_F(LwoTest, LwobDetailsNestedPastTheLimitArePassedOver) {
+  // Each polygon holds one detail polygon, 100000 deep: the first 65 levels are read, the rest of the list
+  // is passed over.
+  LwoWriter w("LWOB");
+  w.Chunk("PNTS").F4s({0, 0, 0}).F4s({1, 0, 0}).F4s({0, 1, 0}).End();
+  w.Chunk("SRFS").S0("a").End();
+  w.Chunk("POLS");
+  for (int i = 0; i < 100000; ++i) w.U2(3).U2(0).U2(1).U2(2).I2(-1).U2(1);
+  w.U2(3).U2(0).U2(1).U2(2).I2(1);
+  w.End();
+  ASSERT_TRUE(Load(w, "model.lwo"));
+  EXPECT_EQ(model_.triangleTotal, 65u);
+}
+
 TEST_F(LwoTest, AnLwobFormWithDetailPolygonsAndFlags) {
   LwoWriter w("LWOB");
   w.Chunk("POLS").U2(3).U2(0).U2(1).U2(2).I2(1).End();  // before any point: passed over

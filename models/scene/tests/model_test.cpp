@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <pthread.h>
+#include <vector>
 
 #include "engine/tests/graphics_fixture.h"
 #include "models/scene/model.h"
@@ -126,10 +128,32 @@ TEST_F(ModelBaseTest, ChannelsAndBonesFindTheirNodes) {
 }
 
 TEST(ModelWeights, SortingAnAdversarialOrderStaysShallow) {
-  std::vector<sWeight> weights;
-  for (int i = 0; i < 200000; ++i) weights.push_back({(i % 2) ? i : 200000 - i, 1.0f});
-  SortWeights(weights.data(), 0, int(weights.size()) - 1);
-  for (size_t i = 1; i < weights.size(); ++i) ASSERT_LE(weights[i - 1].vertexIndex, weights[i].vertexIndex);
+  // An order that makes a quicksort with the middle element as pivot take the largest element every time,
+  // so its first part loses one element per level: sorted on a thread of 128 KiB of stack, such a sort
+  // overflows it long before the end.
+  constexpr int kCount = 100000;
+  std::vector<int> slot(kCount);  // the original place of the element now at each place
+  for (int i = 0; i < kCount; ++i) slot[size_t(i)] = i;
+  std::vector<sWeight> weights(kCount);
+  int next = kCount - 1;
+  for (int last = kCount - 1; last >= 0; --last) {
+    const int middle = last / 2;
+    weights[size_t(slot[size_t(middle)])] = {next--, float(last)};
+    std::swap(slot[size_t(middle)], slot[size_t(last)]);
+  }
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 128 * 1024), 0);
+  pthread_t thread;
+  auto sort = [](void* data) -> void* {
+    auto* list = static_cast<std::vector<sWeight>*>(data);
+    SortWeights(list->data(), 0, int(list->size()) - 1);
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, sort, &weights), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(weights[size_t(i)].vertexIndex, i);
 }
 
 TEST_F(GraphicsTest, FindTextureTriesTheModelsFolderThenTheFoldersAbove) {

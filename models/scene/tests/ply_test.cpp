@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "models/scene/model/ply.h"
@@ -59,15 +60,31 @@ class PlyFile {
 
 const char* const kFormats[] = {"ascii", "binary_little_endian", "binary_big_endian"};
 
-// The unit cube's corners and its six quads.
-PlyFile Cube(const std::string& format) {
+// The unit cube's corners and its six quads, the vertex element first or the face element first.
+PlyFile Cube(const std::string& format, bool facesFirst = false) {
   PlyFile f(format);
-  f.Line("element vertex 8").Line("property float x").Line("property float y").Line("property float z");
+  auto vertexElement = [&] {
+    f.Line("element vertex 8").Line("property float x").Line("property float y").Line("property float z");
+  };
+  auto vertices = [&] {
+    for (int i = 0; i < 8; ++i)
+      f.Record({{"float", double(i & 1)}, {"float", double((i >> 1) & 1)}, {"float", double(i >> 2)}});
+  };
+  auto faces = [&] {
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads)
+      f.Record({{"uchar", 4}, {"int", double(q[0])}, {"int", double(q[1])}, {"int", double(q[2])}, {"int", double(q[3])}});
+  };
+  if (!facesFirst) vertexElement();
   f.Line("element face 6").Line("property list uchar int vertex_indices");
-  for (int i = 0; i < 8; ++i) f.Record({{"float", double(i & 1)}, {"float", double((i >> 1) & 1)}, {"float", double(i >> 2)}});
-  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  for (const auto& q : quads)
-    f.Record({{"uchar", 4}, {"int", double(q[0])}, {"int", double(q[1])}, {"int", double(q[2])}, {"int", double(q[3])}});
+  if (facesFirst) {
+    vertexElement();
+    faces();
+    vertices();
+  } else {
+    vertices();
+    faces();
+  }
   return f;
 }
 
@@ -98,6 +115,46 @@ TEST_F(SceneLoadTest, PlyCubeInEveryFormat) {
     EXPECT_EQ(model_->boundsMax.z, 1.0f);
     EXPECT_EQ(model_->boundsMin.x, 0.0f);
     EXPECT_EQ(model_->materialCount, 0);
+  }
+}
+
+TEST_F(SceneLoadTest, PlyElementOrderDoesNotMatter) {
+  for (const char* format : kFormats) {
+    ASSERT_TRUE(Load<cModelPLY>("cube.ply", Cube(format).Bytes())) << format;
+    const std::vector<SCENE::sVertex> usual = Vertices();
+    const sVector3 low = model_->boundsMin, high = model_->boundsMax;
+    ASSERT_TRUE(Load<cModelPLY>("faces_first.ply", Cube(format, true).Bytes())) << format;
+    EXPECT_EQ(model_->triangleTotal, 12u) << format;
+    EXPECT_EQ(model_->vertexTotal, 8u) << format;
+    const std::vector<SCENE::sVertex> v = Vertices();
+    ASSERT_EQ(v.size(), usual.size()) << format;
+    for (size_t i = 0; i < v.size(); ++i) {
+      EXPECT_EQ(std::memcmp(&v[i], &usual[i], sizeof v[i]), 0) << format << " vertex " << i;
+    }
+    EXPECT_EQ(std::memcmp(&model_->boundsMin, &low, sizeof low), 0) << format;
+    EXPECT_EQ(std::memcmp(&model_->boundsMax, &high, sizeof high), 0) << format;
+  }
+}
+
+TEST_F(SceneLoadTest, PlyIndicesAnswerToTheLastVertexElement) {
+  // A second, smaller vertex element after the faces: every index is clamped to its two vertices, and the
+  // bounds are theirs.
+  for (const char* format : kFormats) {
+    PlyFile f = Cube(format);
+    f.Line("element vertex 2").Line("property float x").Line("property float y").Line("property float z");
+    f.Record({{"float", 10}, {"float", 11}, {"float", 12}}).Record({{"float", 20}, {"float", 21}, {"float", 22}});
+    ASSERT_TRUE(Load<cModelPLY>("two_lists.ply", f.Bytes())) << format;
+    EXPECT_EQ(model_->vertexTotal, 2u) << format;
+    EXPECT_EQ(model_->triangleTotal, 12u) << format;
+    const std::vector<SCENE::sVertex> v = Vertices();
+    ASSERT_EQ(v.size(), 36u) << format;
+    // The first quad (0, 2, 3, 1) is now (0, 1, 1, 1).
+    const float x[6] = {10, 20, 20, 10, 20, 20};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(v[size_t(k)].x, x[k]) << format << " " << k;
+    for (const SCENE::sVertex& vertex : v) EXPECT_TRUE(vertex.x == 10 || vertex.x == 20) << format;
+    EXPECT_EQ(model_->boundsMin.x, 10.0f) << format;
+    EXPECT_EQ(model_->boundsMin.z, 12.0f) << format;
+    EXPECT_EQ(model_->boundsMax.y, 21.0f) << format;
   }
 }
 
@@ -179,9 +236,6 @@ TEST_F(SceneLoadTest, PlyRefusals) {
   twoIndexFaces.Line("element vertex 3").Line("property float x").Line("element face 2").Line("property list uchar int vertex_indices");
   twoIndexFaces.Record({{"float", 1}, {"float", 2}, {"float", 3}});
   twoIndexFaces.Record({{"uchar", 2}, {"int", 0}, {"int", 1}}).Record({{"uchar", 1}, {"int", 2}});
-  PlyFile facesFirst("ascii");
-  facesFirst.Line("element face 1").Line("property list uchar int vertex_indices").Line("element vertex 3").Line("property float x");
-  facesFirst.Raw("3 0 1 2\n1\n2\n3\n");
   PlyFile hugeVertices("binary_little_endian");
   hugeVertices.Line("element vertex 2147483647").Line("element face 1").Line("property list uchar int vertex_indices");
   hugeVertices.Record({{"uchar", 3}, {"int", 0}, {"int", 0}, {"int", 0}});
@@ -212,7 +266,7 @@ TEST_F(SceneLoadTest, PlyRefusals) {
       {"short magic", std::vector<uint8_t>{'p', 'l'}},
       {"a face element without records", noFaces.Bytes()},
       {"only faces of two indices or fewer", twoIndexFaces.Bytes()},
-      {"faces before any vertex", facesFirst.Bytes()},
+      {"faces without any vertex element", header("format ascii 1.0\n", "element face 1\nproperty list uchar int vertex_indices\nend_header\n3 0 1 2\n")},
       {"2^31 vertices of no bytes in a few bytes", hugeVertices.Bytes()},
       {"2e9 text vertices in a few lines", hugeText.Bytes()},
       {"a list count past the end", hugeList.Bytes()},
