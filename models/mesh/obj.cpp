@@ -36,12 +36,22 @@ struct sTriangle {
   bool computeNormals;
 };
 
+// Keywords and their arguments are separated by spaces, tabs or both.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 const char* SkipSpaces(const char* text) {
-  while (*text == ' ') ++text;
+  while (IsBlank(*text)) ++text;
   return text;
 }
 
 bool StartsWith(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
+
+// The text past the keyword and the blanks after it, when the line begins with the keyword and a blank; else null.
+const char* AfterKeyword(const char* line, const char* keyword) {
+  const size_t length = std::strlen(keyword);
+  if (std::strncmp(line, keyword, length) != 0 || !IsBlank(line[length])) return nullptr;
+  return SkipSpaces(line + length);
+}
 
 // A decimal integer as sscanf's %d reads it (blanks, sign, digits), clamped to a range no list reaches.
 bool ReadInt(const char** text, int64_t* value) {
@@ -161,7 +171,9 @@ bool cModelOBJ::Load() {
     } else if (line[0] == 'v' && line[1] == 'n') {
       float v[3] = {0, 0, 0};
       if (std::sscanf(line + 2, "%f %f %f", &v[0], &v[1], &v[2]) < 1) continue;
-      normals.push_back({v[0], v[1], -v[2]});
+      sVector3 n{v[0], v[1], -v[2]};
+      NormalizeVec3InPlace(n);  // files may write them at any length; a zero one stays zero
+      normals.push_back(n);
     } else if (line[0] == 'f' && (line[1] == ' ' || line[1] == '\t')) {
       // A comment ends the face: its words are neither corners nor the "//" form.
       if (char* hash = std::strchr(line, '#')) *hash = '\0';
@@ -209,12 +221,10 @@ bool cModelOBJ::Load() {
         triangles.push_back(t);
         triangleMaterials.push_back(current);
       }
-    } else if (StartsWith(line, "usemtl ")) {
-      const char* name = SkipSpaces(line + 7);
+    } else if (const char* name = AfterKeyword(line, "usemtl")) {
       if (*name) current = uint32_t(FindOrAddMaterial(name));
-    } else if (StartsWith(line, "mtllib ")) {
-      const char* name = SkipSpaces(line + 7);
-      if (*name) library.assign(name, std::min(std::strlen(name), kMaxPath));
+    } else if (const char* named = AfterKeyword(line, "mtllib")) {
+      if (*named) library.assign(named, std::min(std::strlen(named), kMaxPath));
     }
   }
   file.reset();
@@ -305,36 +315,35 @@ void cModelOBJ::LoadMaterialLibrary(const char* libraryName) {
   static const struct {
     const char* keyword;
     int kind;
-  } kMaps[] = {{"map_Kd ", 1}, {"map_d ", 2},    {"map_Ka ", 3},   {"map_Ks ", 4}, {"map_Ns ", 5},
-               {"bump ", 6},   {"map_bump ", 6}, {"map_Bump ", 6}, {"disp ", 7},   {"refl ", 8}};
+  } kMaps[] = {{"map_Kd", 1}, {"map_d", 2},    {"map_Ka", 3},   {"map_Ks", 4}, {"map_Ns", 5},
+               {"bump", 6},   {"map_bump", 6}, {"map_Bump", 6}, {"disp", 7},   {"refl", 8}};
   size_t current = 0;
   char line[kMtlLine];
   while (std::fgets(line, int(sizeof line), file.get())) {
     ReadTrimmedLine(line, file.get());
     sOBJMaterial& m = materialList[current];
     float value = 0;
-    if (StartsWith(line, "newmtl ")) {
-      current = size_t(FindOrAddMaterial(SkipSpaces(line + 7)));
-    } else if (StartsWith(line, "Ka ")) {
-      SetColour(m.Ka, line + 3);
-    } else if (StartsWith(line, "Kd ")) {
-      SetColour(m.Kd, line + 3);
-    } else if (StartsWith(line, "Ks ")) {
-      SetColour(m.Ks, line + 3);
-    } else if (StartsWith(line, "Ke ")) {
-      SetColour(m.Ke, line + 3);
-    } else if (StartsWith(line, "d ") || StartsWith(line, "Tr ")) {
-      if (std::sscanf(line + (line[0] == 'd' ? 2 : 3), "%f", &value) == 1) {
-        m.Ka[3] = m.Kd[3] = m.Ks[3] = m.Ke[3] = value;
-      }
-    } else if (StartsWith(line, "Ns ")) {
-      std::sscanf(line + 3, "%f", &m.Ns);
-    } else if (StartsWith(line, "illum ")) {
-      std::sscanf(line + 6, "%d", &m.illum);
+    const char* text = nullptr;
+    if ((text = AfterKeyword(line, "newmtl"))) {
+      current = size_t(FindOrAddMaterial(text));
+    } else if ((text = AfterKeyword(line, "Ka"))) {
+      SetColour(m.Ka, text);
+    } else if ((text = AfterKeyword(line, "Kd"))) {
+      SetColour(m.Kd, text);
+    } else if ((text = AfterKeyword(line, "Ks"))) {
+      SetColour(m.Ks, text);
+    } else if ((text = AfterKeyword(line, "Ke"))) {
+      SetColour(m.Ke, text);
+    } else if ((text = AfterKeyword(line, "d")) || (text = AfterKeyword(line, "Tr"))) {
+      if (std::sscanf(text, "%f", &value) == 1) m.Ka[3] = m.Kd[3] = m.Ks[3] = m.Ke[3] = value;
+    } else if ((text = AfterKeyword(line, "Ns"))) {
+      std::sscanf(text, "%f", &m.Ns);
+    } else if ((text = AfterKeyword(line, "illum"))) {
+      std::sscanf(text, "%d", &m.illum);
     } else {
       for (const auto& map : kMaps) {
-        if (!StartsWith(line, map.keyword)) continue;
-        ParseMapOptions(&m, SkipSpaces(line + std::strlen(map.keyword)), map.kind);
+        if (!(text = AfterKeyword(line, map.keyword))) continue;
+        ParseMapOptions(&m, text, map.kind);
         break;
       }
     }
@@ -355,13 +364,13 @@ void cModelOBJ::ParseMapOptions(sOBJMaterial* material, const char* text, int ki
     char word[4] = {};
     int used = 0;
     bool read = false;
-    if (StartsWith(text, "-s ") || StartsWith(text, "-o ")) {
+    if (AfterKeyword(text, "-s") || AfterKeyword(text, "-o")) {
       read = std::sscanf(text, "%*s %f %f %f%n", &a, &b, &c, &used) == 3;
-    } else if (StartsWith(text, "-mm ")) {
+    } else if (AfterKeyword(text, "-mm")) {
       read = std::sscanf(text, "%*s %f %f%n", &a, &b, &used) == 2;
-    } else if (StartsWith(text, "-bm ")) {
+    } else if (AfterKeyword(text, "-bm")) {
       read = std::sscanf(text, "%*s %f%n", &a, &used) == 1;
-    } else if (StartsWith(text, "-clamp ")) {
+    } else if (AfterKeyword(text, "-clamp")) {
       read = std::sscanf(text, "%*s %3s%n", word, &used) == 1;
       if (read) map->clamp = StartsWith(word, "on") ? 1 : 0;
     }
