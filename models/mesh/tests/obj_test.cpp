@@ -100,6 +100,32 @@ TEST_F(ObjTest, FaceLineForms) {
   EXPECT_FLOAT_EQ(mesh.vertices[IndexAt(mesh, mesh.groups[0], 1)].u, 1.0f);
 }
 
+TEST_F(ObjTest, NumberFormsOfPositionLines) {
+  const float inf = INFINITY;
+  const struct {
+    std::string line;
+    float x, y, z;  // as stored: z negated
+  } cases[] = {
+      {"v 1e-3 -.5 +2", 0.001f, -0.5f, -2},
+      {"v 1. 1e 3", 1, 1, -3},  // an exponent without digits ends the number
+      {"v 1-2-3", 1, -2, 3},
+      {"v\t1 \t 2\t3", 1, 2, -3},
+      {"v 5e5e5 7 8", 500000, 0, 0},  // the second "e" is no number: the rest is not read
+      {"v 0x1p3 inf -1e40", 8, inf, inf},
+      {"v 1e-50 00012 -0", 0, 12, 0},
+      {"v 2 3 +-4", 2, 3, 0},
+      {"v 1 2" + std::string(8190, ' ') + "3", 1, 2, 0},  // past the line buffer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 24));
+    ASSERT_TRUE(LoadObj(c.line + "\nv 0 0 0\nv 0 0 0\nf 1 2 3\n"));
+    const sVector3 p = Corner(model_.get(), 0, 2);  // stored (3, 2, 1): the last corner is position 1
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    EXPECT_EQ(p.z, c.z);
+  }
+}
+
 TEST_F(ObjTest, WeldingAndNormals) {
   // Two triangles of position//normal corners, then the same positions with other normals, and a
   // position/texture face whose normals are computed by area.
