@@ -158,18 +158,14 @@ bool ReadInt(const char** text, const char* end, int64_t* value) {
 // The number of values the corner token..end gives, read as "%d//%d" when it holds "//", else as "%d/%d/%d".
 int ReadCorner(const char* token, const char* end, bool slashes, int64_t values[3]) {
   const char* p = token;
-  if (!ReadInt(&p, end, &values[0])) return 0;
-  if (slashes) {
-    if (end - p < 2 || p[0] != '/' || p[1] != '/') return 1;
-    p += 2;
-    return ReadInt(&p, end, &values[1]) ? 2 : 1;
+  const int most = slashes ? 2 : 3;
+  for (int n = 0;;) {
+    if (!ReadInt(&p, end, &values[n])) return n;
+    if (++n == most) return n;
+    const size_t separator = slashes ? 2 : 1;
+    if (size_t(end - p) < separator || p[0] != '/' || p[separator - 1] != '/') return n;
+    p += separator;
   }
-  if (p == end || *p != '/') return 1;
-  ++p;
-  if (!ReadInt(&p, end, &values[1])) return 1;
-  if (p == end || *p != '/') return 2;
-  ++p;
-  return ReadInt(&p, end, &values[2]) ? 3 : 2;
 }
 
 // 1-based indices; a value below 1 counts back from the entries read so far.
@@ -237,7 +233,7 @@ class cWelder {
       }
       if (tri.texture[k] < 0 || size_t(tri.texture[k]) >= texcoordCount) tri.texture[k] = 0;
     }
-    std::vector<SCENE::sVertex>& vertices = model_->vertexList;
+    cOBJVertexList& vertices = model_->vertexList;
     uint32_t made[3];
     for (int k = 0; k < 3; ++k) {
       if (size_t(tri.position[k]) >= firstUse_.size()) firstUse_.resize(positions.size(), sFirstUse{0, 0, -1});
@@ -272,7 +268,7 @@ class cWelder {
 
   // The summed face normals of the vertices whose normals are computed, made unit length.
   void NormaliseComputedNormals() {
-    std::vector<SCENE::sVertex>& vertices = model_->vertexList;
+    cOBJVertexList& vertices = model_->vertexList;
     for (size_t i = 0; i < vertices.size(); ++i) {
       if (!computed_[i]) continue;
       sVector3 n{vertices[i].nx, vertices[i].ny, vertices[i].nz};
@@ -297,12 +293,34 @@ class cWelder {
 
 }  // namespace
 
+void cOBJVertexList::reserve(size_t capacity) {
+  if (capacity <= capacity_) return;
+  SCENE::sVertex* grown = new SCENE::sVertex[capacity];
+  if (size_) std::memcpy(grown, data_, size_ * sizeof(SCENE::sVertex));
+  delete[] data_;
+  data_ = grown;
+  capacity_ = capacity;
+}
+
+SCENE::sVertex* cOBJVertexList::Release() {
+  SCENE::sVertex* taken = data_ ? data_ : new (std::nothrow) SCENE::sVertex[1];
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+  return taken;
+}
+
+void cOBJVertexList::Free() {
+  delete[] data_;
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+}
+
 sOBJMaterial::sOBJMaterial() : name{}, Kd{0.8f, 0.8f, 0.8f, 1}, Ka{0.3f, 0.3f, 0.3f, 1}, Ks{0, 0, 0, 1}, Ke{0, 0, 0, 1}, Ns(0), illum(2) {}
 
 cModelOBJ::~cModelOBJ() { ClearData(); }
 
 void cModelOBJ::ClearData() {
-  std::vector<SCENE::sVertex>().swap(vertexList);
+  vertexList.Free();
   std::vector<sOBJMaterial>().swap(materialList);
   std::vector<uint32_t>().swap(indexList);
   std::vector<uint32_t>().swap(triangleMaterials);
@@ -346,21 +364,24 @@ bool cModelOBJ::Load() {
   std::string library;
   const char* text = reinterpret_cast<const char*>(bytes.data.get());
 
-  // A first walk counts the lines of each list (at least as many as give entries): the lists are sized once,
-  // and a list without any line is known to stay empty while the faces are read.
+  // A first look at the start of every line counts the lines of each list (at least as many as give entries):
+  // the lists are sized once, and a list without any line is known to stay empty while the faces are read.
   size_t counts[4] = {};  // positions, texture coordinates, normals, faces
-  const char *b, *e;
-  for (cLineWalker lines(text, bytes.size); lines.Next(&b, &e);) {
-    if (e - b < 2) continue;
-    if (b[0] == 'v') {
-      if (IsBlank(b[1])) {
-        ++counts[0];
-      } else if (b[1] == 't' || b[1] == 'n') {
-        ++counts[b[1] == 't' ? 1 : 2];
+  for (const char *p = text, *end = text + bytes.size; p < end;) {
+    while (p < end && *p != '\n' && static_cast<unsigned char>(*p) - 1u < 0x20u) ++p;
+    if (end - p >= 2) {
+      if (p[0] == 'v') {
+        if (IsBlank(p[1])) {
+          ++counts[0];
+        } else if (p[1] == 't' || p[1] == 'n') {
+          ++counts[p[1] == 't' ? 1 : 2];
+        }
+      } else if (p[0] == 'f' && IsBlank(p[1])) {
+        ++counts[3];
       }
-    } else if (b[0] == 'f' && IsBlank(b[1])) {
-      ++counts[3];
     }
+    const void* newline = std::memchr(p, '\n', size_t(end - p));
+    p = newline ? static_cast<const char*>(newline) + 1 : end;
   }
   cWelder weld(this, counts[0]);
   weld.normals.reserve(counts[2]);
@@ -377,6 +398,7 @@ bool cModelOBJ::Load() {
   size_t triangleCount = 0;
   bool badCorner = false;
   std::vector<sCorner> corners;
+  const char *b, *e;
   for (cLineWalker lines(text, bytes.size); lines.Next(&b, &e);) {
     const size_t length = size_t(e - b);
     if (length >= 2 && b[0] == 'v' && IsBlank(b[1])) {
@@ -646,10 +668,9 @@ bool cModelOBJ::BuildMeshes() {
     }
     ++filled[m];
   }
-  mesh.vertices = new (std::nothrow) SCENE::sVertex[vertexList.size()];
-  if (!mesh.vertices) return false;
-  std::memcpy(mesh.vertices, vertexList.data(), vertexList.size() * sizeof(SCENE::sVertex));
   mesh.vertexCount = uint32_t(vertexList.size());
+  mesh.vertices = vertexList.Release();
+  if (!mesh.vertices) return false;
   return true;
 }
 
