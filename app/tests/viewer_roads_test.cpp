@@ -24,12 +24,15 @@
 #include "app/tests/app_fixture.h"
 #include "app/viewer_frame.h"
 #include "codecs/png.h"
+#include "engine/texture.h"
+#include "engine/texture_manager.h"
 #include "models/mesh/xmodel.h"
 #include "models/mesh/zelmora.h"
 #include "platform/shell/dialog_queue.h"
 #include "tools/fixture_file.h"
 #include "tools/md3_writer.h"
 #include "tools/mesh_model_writers.h"
+#include "tools/obj_writer.h"
 #include "tools/scene_model_writers.h"
 #include "tools/xfile_samples.h"
 #include "ui/button.h"
@@ -457,6 +460,60 @@ TEST_F(ViewerRoadTest, DamagedFilesShowTheirMessageAndTheNextPictureOpens) {
   EXPECT_EQ(g_documentKind, kDocNone);
   EXPECT_TRUE(g_libraryOpen);
   PlatformUseDialogQueue(false);
+  EXPECT_EQ(Close(), 0);
+}
+
+// The square of kSquare as a mesh editor writes it, both windings, every corner with a texture coordinate and
+// the normal given: lines separated by `blank`, its material "skin" from "square.mtl".
+std::string ObjSquareWithNormal(float normalLength, const std::string& blank) {
+  tools::ObjMesh mesh;
+  mesh.library = "square.mtl";
+  mesh.material = "skin";
+  for (const auto& v : kSquare) mesh.positions.push_back({v[0], v[1], v[2]});
+  mesh.texCoords = {{0.5f, 0.5f}};
+  mesh.normals = {{0, 0, normalLength}};
+  for (const auto& f : kSquareFaces) mesh.faces.push_back({{f[0] + 1, 1, 1}, {f[1] + 1, 1, 1}, {f[2] + 1, 1, 1}});
+  return tools::BuildObjText(mesh, blank);
+}
+
+TEST_F(ViewerRoadTest, ObjFilesFromOtherToolsAreTexturedAndLitAsWritten) {
+  const uint32_t texel = 0x4080C0;
+  Picture("my tex.png", texel, 8, 8);
+  tools::MtlMaterial skin;
+  skin.name = "skin";
+  skin.ambient = {0.2f, 0.2f, 0.2f};
+  skin.diffuse = {0.6f, 0.6f, 0.6f};
+  skin.diffuseMap = "my tex.png";
+  const struct {
+    const char* name;
+    std::string blank;  // between keywords and arguments, in the OBJ and the MTL file
+    float normalLength;
+  } cases[] = {{"unit.obj", " ", 1}, {"tabs.obj", "\t", 1}, {"long.obj", " ", 5}, {"both.obj", " \t", 5}};
+  if (!StartReady()) return;
+  ASSERT_TRUE(Settle());
+  uint32_t unitColour = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document("square.mtl", Text(tools::BuildMtlText({skin}, c.blank)));
+    DropAndSettle(Document(c.name, Text(ObjSquareWithNormal(c.normalLength, c.blank))));
+    ASSERT_EQ(g_documentKind, kDocFrameModel);
+    ASSERT_NE(g_frameModel, nullptr);
+    ASSERT_EQ(g_frameModel->materialCount, 2u);
+    const sModelMaterial& material = g_frameModel->materials[1];
+    EXPECT_STREQ(material.name, "skin");
+    EXPECT_FLOAT_EQ(material.diffuse[0], 0.6f);
+    EXPECT_EQ(g_frameModel->meshes[0].groups[1].triangleCount, 4u);  // every face in "skin"
+    const cTexture* texture = g_textureManager->GetTexture(material.texture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(std::string(texture->fileName).find("my tex.png"), std::string::npos) << texture->fileName;
+    const uint32_t centre = CentrePixel();
+    // The texture's hue, darkened by the light: blue above green above red.
+    EXPECT_GT(Blue(centre), Green(centre) + 20) << Hex(centre);
+    EXPECT_GT(Green(centre), Red(centre) + 20) << Hex(centre);
+    if (c.normalLength == 1 && c.blank == " ") unitColour = centre;
+    EXPECT_TRUE(Near(centre, unitColour, 2)) << Hex(centre) << " against " << Hex(unitColour);
+    Shot(std::string("viewer_road_") + c.name + ".png");
+  }
   EXPECT_EQ(Close(), 0);
 }
 

@@ -2,7 +2,8 @@
 // map options, the mesh build and the per-material draw.
 #include "models/mesh/obj.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "engine/graphics.h"
 #include "engine/texture.h"
 #include "engine/texture_manager.h"
+#include "models/scene/byte_reader.h"
 #include "models/scene/model_helpers.h"
 #include "platform/win32/file_open.h"
 
@@ -36,42 +38,134 @@ struct sTriangle {
   bool computeNormals;
 };
 
+// Keywords and their arguments are separated by spaces, tabs or both.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 const char* SkipSpaces(const char* text) {
-  while (*text == ' ') ++text;
+  while (IsBlank(*text)) ++text;
   return text;
 }
 
 bool StartsWith(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
 
-// A decimal integer as sscanf's %d reads it (blanks, sign, digits), clamped to a range no list reaches.
-bool ReadInt(const char** text, int64_t* value) {
-  const char* p = *text;
-  while (*p == ' ' || *p == '\t') ++p;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  if (*p < '0' || *p > '9') return false;
-  int64_t v = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) v = v < (int64_t(1) << 40) ? v * 10 + (*p - '0') : v;
-  *value = negative ? -v : v;
-  *text = p;
+// The text past the keyword and the blanks after it, when the line begins with the keyword and a blank; else null.
+const char* AfterKeyword(const char* line, const char* end, const char* keyword) {
+  const size_t length = std::strlen(keyword);
+  if (size_t(end - line) <= length || std::memcmp(line, keyword, length) != 0 || !IsBlank(line[length])) return nullptr;
+  while (line + length < end && IsBlank(line[length])) ++line;
+  return line + length;
+}
+
+const char* AfterKeyword(const char* line, const char* keyword) {
+  return AfterKeyword(line, line + std::strlen(line), keyword);
+}
+
+// Blanks between numbers: what sscanf's " " and "%f" skip.
+bool IsScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+bool IsSign(char c) { return c == '+' || c == '-'; }
+
+// The word at p, letters in either case.
+bool WordAt(const char* p, const char* end, const char* word) {
+  for (; *word; ++word, ++p) {
+    if (p == end || (*p | 0x20) != *word) return false;
+  }
   return true;
 }
 
-// The number of values a corner token gives, read as "%d//%d" when it holds "//", else as "%d/%d/%d".
-int ReadCorner(const char* token, int64_t values[3]) {
-  const char* p = token;
-  if (!ReadInt(&p, &values[0])) return 0;
-  if (std::strstr(token, "//")) {
-    if (p[0] != '/' || p[1] != '/') return 1;
-    p += 2;
-    return ReadInt(&p, &values[1]) ? 2 : 1;
+// One number of the text p..end, as "%f" reads it without a locale: a sign; then decimal digits with a point
+// and an "e" exponent (the "e" and its sign are taken even without digits after them), "inf", "infinity" or
+// "nan", or a hexadecimal "0x" form with its "p" exponent. Past the number, or null (value untouched) when none.
+const char* ScanFloat(const char* p, const char* end, float* value) {
+  const char* q = p;
+  if (q < end && IsSign(*q)) ++q;
+  if (q == end) return nullptr;
+  if ((IsDigit(*q) || *q == '.') && !(*q == '0' && end - q >= 2 && (q[1] | 0x20) == 'x')) {
+    float v;
+    const std::from_chars_result r = std::from_chars(q, end, v);
+    if (r.ec == std::errc::invalid_argument) return nullptr;
+    const char* digits = q;
+    q = r.ptr;
+    if (q < end && (*q | 0x20) == 'e' && std::find_if(digits, q, [](char c) { return (c | 0x20) == 'e'; }) == q) {
+      if (++q < end && IsSign(*q)) ++q;  // an exponent without digits
+    }
+    if (r.ec == std::errc()) {
+      *value = *p == '-' ? -v : v;
+      return q;
+    }
+  } else if (WordAt(q, end, "nan")) {
+    q += 3;
+  } else if (WordAt(q, end, "inf")) {
+    q += 3;
+    if (q < end && (*q | 0x20) == 'i') {
+      if (!WordAt(q, end, "inity")) return nullptr;
+      q += 5;
+    }
+  } else if (end - q >= 2 && q[0] == '0' && (q[1] | 0x20) == 'x') {
+    q += 2;
+    size_t digits = 0;
+    for (; q < end && IsHexDigit(*q); ++q) ++digits;
+    if (q < end && *q == '.') {
+      for (++q; q < end && IsHexDigit(*q); ++q) ++digits;
+    } else if (digits == 0) {
+      return nullptr;  // "0x" alone is no number, though "0x." reads 0
+    }
+    if (digits > 0 && q < end && (*q | 0x20) == 'p') {
+      if (++q < end && IsSign(*q)) ++q;
+      while (q < end && IsDigit(*q)) ++q;
+    }
+  } else {
+    return nullptr;
   }
-  if (*p != '/') return 1;
-  ++p;
-  if (!ReadInt(&p, &values[1])) return 1;
-  if (*p != '/') return 2;
-  ++p;
-  return ReadInt(&p, &values[2]) ? 3 : 2;
+  // Infinities, NaNs, hexadecimal forms and values beyond the float range: rare, read by strtof from a copy.
+  const std::string copy(p, q);
+  *value = std::strtof(copy.c_str(), nullptr);
+  return q;
+}
+
+// Up to count numbers of p..end, as sscanf reads "%f %f ...": the count read; later values are untouched.
+int ScanFloats(const char* p, const char* end, float* values, int count) {
+  int n = 0;
+  for (; n < count; ++n) {
+    while (p < end && IsScanSpace(*p)) ++p;
+    const char* next = ScanFloat(p, end, &values[n]);
+    if (!next) break;
+    p = next;
+  }
+  return n;
+}
+
+int ScanFloats(const char* text, float* values, int count) {
+  return ScanFloats(text, text + std::strlen(text), values, count);
+}
+
+// A decimal integer as sscanf's %d reads it (blanks, sign, digits), held to a range no list reaches.
+bool ReadInt(const char** text, const char* end, int64_t* value) {
+  const char* p = *text;
+  while (p < end && IsBlank(*p)) ++p;
+  const bool negative = p < end && *p == '-';
+  if (p < end && IsSign(*p)) ++p;
+  uint64_t v = 0;
+  const std::from_chars_result r = std::from_chars(p, end, v);
+  if (r.ptr == p) return false;
+  if (r.ec != std::errc() || v > (uint64_t(1) << 40)) v = uint64_t(1) << 40;
+  *value = negative ? -int64_t(v) : int64_t(v);
+  *text = r.ptr;
+  return true;
+}
+
+// The number of values the corner token..end gives, read as "%d//%d" when it holds "//", else as "%d/%d/%d".
+int ReadCorner(const char* token, const char* end, bool slashes, int64_t values[3]) {
+  const char* p = token;
+  const int most = slashes ? 2 : 3;
+  for (int n = 0;;) {
+    if (!ReadInt(&p, end, &values[n])) return n;
+    if (++n == most) return n;
+    const size_t separator = slashes ? 2 : 1;
+    if (size_t(end - p) < separator || p[0] != '/' || p[separator - 1] != '/') return n;
+    p += separator;
+  }
 }
 
 // 1-based indices; a value below 1 counts back from the entries read so far.
@@ -81,19 +175,152 @@ int32_t Narrow(int64_t index) { return index > INT32_MAX ? INT32_MAX : index < -
 
 void SetColour(float* colour, const char* text) {
   float v[4];
-  const int n = std::sscanf(text, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
-  if (n < 1 || n > 4) return;
+  const int n = ScanFloats(text, v, 4);
+  if (n < 1) return;
   for (int i = 0; i < n; ++i) colour[i] = v[i];
 }
 
+// The lines of a file read whole: each cut to the length of the line buffer (kObjLine - 1 bytes) and at a zero
+// byte, then trimmed of the bytes 0x01 to 0x20 at both ends, as ReadTrimmedLine leaves them.
+class cLineWalker {
+ public:
+  cLineWalker(const char* text, size_t size) : next_(text), end_(text + size), zeros_(std::memchr(text, 0, size)) {}
+  bool Next(const char** begin, const char** end) {
+    if (next_ >= end_) return false;
+    const char* b = next_;
+    const char* newline = static_cast<const char*>(std::memchr(b, '\n', size_t(end_ - b)));
+    const char* e = newline ? newline : end_;
+    next_ = newline ? newline + 1 : end_;
+    if (size_t(e - b) > kObjLine - 1) e = b + (kObjLine - 1);
+    if (zeros_) {
+      if (const void* zero = std::memchr(b, 0, size_t(e - b))) e = static_cast<const char*>(zero);
+    }
+    while (e > b && IsTrimmed(e[-1])) --e;
+    while (b < e && IsTrimmed(*b)) ++b;
+    *begin = b;
+    *end = e;
+    return true;
+  }
+
+ private:
+  static bool IsTrimmed(char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 0x01 && byte <= 0x20;
+  }
+  const char* next_;
+  const char* end_;
+  const void* zeros_;
+};
+
+// The file's lists and the welding of stored triangles into the model's vertex and index lists: each position
+// keeps the first (normal, texture) pair that used it and the vertex made for it.
+class cWelder {
+ public:
+  cWelder(cModelOBJ* model, size_t positionLines) : model_(model), firstUse_(positionLines, sFirstUse{0, 0, -1}) {
+    positions.reserve(positionLines);
+    model->vertexList.reserve(positionLines);
+    computed_.reserve(positionLines);
+  }
+
+  // Welds one triangle, its normal and texture indices checked against the counts given; false when a corner
+  // names no position.
+  bool Weld(sTriangle tri, size_t normalCount, size_t texcoordCount) {
+    for (int k = 0; k < 3; ++k) {
+      if (tri.position[k] < 0 || size_t(tri.position[k]) >= positions.size()) return false;
+      if (tri.normal[k] < 0 || size_t(tri.normal[k]) >= normalCount) {
+        tri.normal[k] = 0;
+        tri.computeNormals = true;
+      }
+      if (tri.texture[k] < 0 || size_t(tri.texture[k]) >= texcoordCount) tri.texture[k] = 0;
+    }
+    cOBJVertexList& vertices = model_->vertexList;
+    uint32_t made[3];
+    for (int k = 0; k < 3; ++k) {
+      if (size_t(tri.position[k]) >= firstUse_.size()) firstUse_.resize(positions.size(), sFirstUse{0, 0, -1});
+      sFirstUse& use = firstUse_[size_t(tri.position[k])];
+      if (use.vertex >= 0 && use.normal == tri.normal[k] && use.texture == tri.texture[k]) {
+        made[k] = uint32_t(use.vertex);
+      } else {
+        const sVector3& p = positions[size_t(tri.position[k])];
+        const sVector3 n = tri.computeNormals ? sVector3{0, 0, 0} : normals[size_t(tri.normal[k])];
+        const float* uv = &texcoords[size_t(tri.texture[k]) * 2];
+        vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv[0], uv[1]});
+        computed_.push_back(tri.computeNormals ? 1 : 0);
+        MinVector3(&model_->boundsMin, &p, &model_->boundsMin);
+        MaxVector3(&model_->boundsMax, &p, &model_->boundsMax);
+        made[k] = uint32_t(vertices.size() - 1);
+        if (use.vertex < 0) use = {tri.normal[k], tri.texture[k], int32_t(made[k])};
+      }
+      model_->indexList.push_back(made[k]);
+    }
+    if (tri.computeNormals) {
+      SCENE::sVertex* v[3] = {&vertices[made[0]], &vertices[made[1]], &vertices[made[2]]};
+      const sVector3 n = ComputeCrossProduct({v[1]->x - v[0]->x, v[1]->y - v[0]->y, v[1]->z - v[0]->z},
+                                             {v[2]->x - v[0]->x, v[2]->y - v[0]->y, v[2]->z - v[0]->z});
+      for (SCENE::sVertex* vertex : v) {
+        vertex->nx += n.x;
+        vertex->ny += n.y;
+        vertex->nz += n.z;
+      }
+    }
+    return true;
+  }
+
+  // The summed face normals of the vertices whose normals are computed, made unit length.
+  void NormaliseComputedNormals() {
+    cOBJVertexList& vertices = model_->vertexList;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+      if (!computed_[i]) continue;
+      sVector3 n{vertices[i].nx, vertices[i].ny, vertices[i].nz};
+      if (ComputeVec3Length(n) > 0) NormalizeVec3InPlace(n);
+      vertices[i].nx = n.x;
+      vertices[i].ny = n.y;
+      vertices[i].nz = n.z;
+    }
+  }
+
+  std::vector<sVector3> positions, normals;
+  std::vector<float> texcoords;  // u, v pairs
+
+ private:
+  struct sFirstUse {
+    int32_t normal, texture, vertex;
+  };
+  cModelOBJ* model_;
+  std::vector<sFirstUse> firstUse_;
+  std::vector<uint8_t> computed_;
+};
+
 }  // namespace
+
+void cOBJVertexList::reserve(size_t capacity) {
+  if (capacity <= capacity_) return;
+  SCENE::sVertex* grown = new SCENE::sVertex[capacity];
+  if (size_) std::memcpy(grown, data_, size_ * sizeof(SCENE::sVertex));
+  delete[] data_;
+  data_ = grown;
+  capacity_ = capacity;
+}
+
+SCENE::sVertex* cOBJVertexList::Release() {
+  SCENE::sVertex* taken = data_ ? data_ : new (std::nothrow) SCENE::sVertex[1];
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+  return taken;
+}
+
+void cOBJVertexList::Free() {
+  delete[] data_;
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+}
 
 sOBJMaterial::sOBJMaterial() : name{}, Kd{0.8f, 0.8f, 0.8f, 1}, Ka{0.3f, 0.3f, 0.3f, 1}, Ks{0, 0, 0, 1}, Ke{0, 0, 0, 1}, Ns(0), illum(2) {}
 
 cModelOBJ::~cModelOBJ() { ClearData(); }
 
 void cModelOBJ::ClearData() {
-  std::vector<SCENE::sVertex>().swap(vertexList);
+  vertexList.Free();
   std::vector<sOBJMaterial>().swap(materialList);
   std::vector<uint32_t>().swap(indexList);
   std::vector<uint32_t>().swap(triangleMaterials);
@@ -125,65 +352,103 @@ int cModelOBJ::FindOrAddMaterial(const char* text) {
 bool cModelOBJ::Load() {
   if (!CanLoad()) return false;
   ClearData();
-  FilePtr file(PlatformOpenFile(path, "rb"));
-  if (!file) return false;
+  sFileBytes bytes;
+  {
+    FilePtr file(PlatformOpenFile(path, "rb"));
+    if (!file || !ReadRestOfFile(file.get(), &bytes)) return false;
+  }
   use32BitIndices = DeviceTakes32BitIndices();
   materialList.emplace_back();
   std::strcpy(materialList.back().name, "default");
   uint32_t current = 0;
   std::string library;
+  const char* text = reinterpret_cast<const char*>(bytes.data.get());
 
-  std::vector<sVector3> positions, normals;
-  std::vector<float> texcoords;  // u, v pairs
-  std::vector<sTriangle> triangles;
+  // A first look at the start of every line counts the lines of each list (at least as many as give entries):
+  // the lists are sized once, and a list without any line is known to stay empty while the faces are read.
+  size_t counts[4] = {};  // positions, texture coordinates, normals, faces
+  for (const char *p = text, *end = text + bytes.size; p < end;) {
+    while (p < end && *p != '\n' && static_cast<unsigned char>(*p) - 1u < 0x20u) ++p;
+    if (end - p >= 2) {
+      if (p[0] == 'v') {
+        if (IsBlank(p[1])) {
+          ++counts[0];
+        } else if (p[1] == 't' || p[1] == 'n') {
+          ++counts[p[1] == 't' ? 1 : 2];
+        }
+      } else if (p[0] == 'f' && IsBlank(p[1])) {
+        ++counts[3];
+      }
+    }
+    const void* newline = std::memchr(p, '\n', size_t(end - p));
+    p = newline ? static_cast<const char*>(newline) + 1 : end;
+  }
+  cWelder weld(this, counts[0]);
+  weld.normals.reserve(counts[2]);
+  weld.texcoords.reserve(counts[1] == 0 ? 2 : counts[1] * 2);
+  // Without any "vt" line the list is the single (0, 0) entry from the start.
+  if (counts[1] == 0) weld.texcoords.assign({0.0f, 0.0f});
+  size_t texcoordsRead = 0;
+  triangleMaterials.reserve(counts[3]);
+  indexList.reserve(counts[3] * 3);
+
+  // Triangles are welded as they are read while their corners name entries already read (or lists that stay
+  // empty); from the first one that names a later entry on, they wait for the end of the file, in order.
+  std::vector<sTriangle> waiting;
+  size_t triangleCount = 0;
   bool badCorner = false;
-  std::unique_ptr<char[]> buffer(new char[kObjLine]);
-  char* line = buffer.get();
   std::vector<sCorner> corners;
-  while (std::fgets(line, int(kObjLine), file.get())) {
-    ReadTrimmedLine(line, file.get());
-    if (line[0] == 'v' && (line[1] == ' ' || line[1] == '\t')) {
+  const char *b, *e;
+  for (cLineWalker lines(text, bytes.size); lines.Next(&b, &e);) {
+    const size_t length = size_t(e - b);
+    if (length >= 2 && b[0] == 'v' && IsBlank(b[1])) {
       float v[4] = {0, 0, 0, 0};
-      const int n = std::sscanf(line + 2, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
+      const int n = ScanFloats(b + 2, e, v, 4);
       if (n < 1) continue;
       if (n == 4 && v[3] != 0) {
         v[0] /= v[3];
         v[1] /= v[3];
         v[2] /= v[3];
       }
-      positions.push_back({v[0], v[1], -v[2]});
-    } else if (line[0] == 'v' && line[1] == 't') {
-      float u = 0, v = 0;
-      const int n = std::sscanf(line + 2, "%f %f", &u, &v);
+      weld.positions.push_back({v[0], v[1], -v[2]});
+    } else if (length >= 2 && b[0] == 'v' && b[1] == 't') {
+      float uv[2] = {0, 0};
+      const int n = ScanFloats(b + 2, e, uv, 2);
       if (n < 1) continue;
-      texcoords.push_back(u);
-      texcoords.push_back(n == 2 ? 1.0f - v : 0.0f);
-    } else if (line[0] == 'v' && line[1] == 'n') {
+      weld.texcoords.push_back(uv[0]);
+      weld.texcoords.push_back(n == 2 ? 1.0f - uv[1] : 0.0f);
+      ++texcoordsRead;
+    } else if (length >= 2 && b[0] == 'v' && b[1] == 'n') {
       float v[3] = {0, 0, 0};
-      if (std::sscanf(line + 2, "%f %f %f", &v[0], &v[1], &v[2]) < 1) continue;
-      normals.push_back({v[0], v[1], -v[2]});
-    } else if (line[0] == 'f' && (line[1] == ' ' || line[1] == '\t')) {
+      if (ScanFloats(b + 2, e, v, 3) < 1) continue;
+      sVector3 n{v[0], v[1], -v[2]};
+      NormalizeVec3InPlace(n);  // files may write them at any length; a zero one stays zero
+      weld.normals.push_back(n);
+    } else if (length >= 2 && b[0] == 'f' && IsBlank(b[1])) {
       // A comment ends the face: its words are neither corners nor the "//" form.
-      if (char* hash = std::strchr(line, '#')) *hash = '\0';
+      if (const void* hash = std::memchr(b, '#', length)) e = static_cast<const char*>(hash);
       corners.clear();
       bool compute = false;
-      char* save = nullptr;
-      for (char* token = strtok_r(line + 1, " \t", &save); token; token = strtok_r(nullptr, " \t", &save)) {
+      for (const char* p = b + 1; p < e;) {
+        while (p < e && IsBlank(*p)) ++p;
+        const char* token = p;
+        bool slashes = false;  // the token holds "//"
+        for (; p < e && !IsBlank(*p); ++p) slashes = slashes || (p[0] == '/' && p + 1 < e && p[1] == '/');
+        if (token == p) break;
         int64_t values[3] = {0, 0, 0};
-        const int n = ReadCorner(token, values);
+        const int n = ReadCorner(token, p, slashes, values);
         if (n == 0) continue;
-        const bool slashes = std::strstr(token, "//") != nullptr;
-        sCorner c{ListIndex(values[0], positions.size()), 0, 0};
+        sCorner c{ListIndex(values[0], weld.positions.size()), 0, 0};
         if (slashes) {
           if (n == 2) {
-            c.normal = ListIndex(values[1], normals.size());
+            c.normal = ListIndex(values[1], weld.normals.size());
           } else {
             compute = true;
           }
         } else {
-          if (n >= 2) c.texture = ListIndex(values[1], texcoords.size() / 2);
+          if (n >= 2) c.texture = ListIndex(values[1], texcoordsRead);
           if (n == 3) {
-            c.normal = ListIndex(values[2], normals.size());
+            c.normal = ListIndex(values[2], weld.normals.size());
           } else {
             compute = true;
           }
@@ -200,84 +465,40 @@ bool cModelOBJ::Load() {
       for (size_t k = 2; k < corners.size(); ++k) {
         const sCorner* stored[3] = {&corners[k], &corners[k - 1], &corners[0]};
         sTriangle t;
+        bool ready = waiting.empty();
         for (int i = 0; i < 3; ++i) {
           t.position[i] = Narrow(stored[i]->position);
           t.texture[i] = Narrow(stored[i]->texture);
           t.normal[i] = Narrow(stored[i]->normal);
+          ready = ready && stored[i]->position >= 0 && size_t(stored[i]->position) < weld.positions.size() &&
+                  (counts[1] == 0 || size_t(stored[i]->texture) < texcoordsRead) &&
+                  (counts[2] == 0 || size_t(stored[i]->normal) < weld.normals.size());
         }
         t.computeNormals = compute;
-        triangles.push_back(t);
+        if (ready) {
+          weld.Weld(t, counts[2] == 0 ? 0 : weld.normals.size(), counts[1] == 0 ? 1 : texcoordsRead);
+        } else {
+          waiting.push_back(t);
+        }
+        ++triangleCount;
         triangleMaterials.push_back(current);
       }
-    } else if (StartsWith(line, "usemtl ")) {
-      const char* name = SkipSpaces(line + 7);
-      if (*name) current = uint32_t(FindOrAddMaterial(name));
-    } else if (StartsWith(line, "mtllib ")) {
-      const char* name = SkipSpaces(line + 7);
-      if (*name) library.assign(name, std::min(std::strlen(name), kMaxPath));
+    } else if (const char* name = AfterKeyword(b, e, "usemtl")) {
+      if (name < e) current = uint32_t(FindOrAddMaterial(std::string(name, e).c_str()));
+    } else if (const char* named = AfterKeyword(b, e, "mtllib")) {
+      if (named < e) library.assign(named, std::min(size_t(e - named), kMaxPath));
     }
   }
-  file.reset();
-  faceTotal = uint32_t(triangles.size());
-  if (texcoords.empty()) texcoords.assign({0.0f, 0.0f});
+  bytes = sFileBytes();
+  faceTotal = uint32_t(triangleCount);
+  if (weld.texcoords.empty()) weld.texcoords.assign({0.0f, 0.0f});
 
-  // Welding: each position keeps the first (normal, texture) pair that used it and the vertex made for it.
-  struct sFirstUse {
-    int32_t normal, texture, vertex;
-  };
-  std::vector<sFirstUse> firstUse(positions.size(), sFirstUse{0, 0, -1});
-  std::vector<uint8_t> computed;
   bool ok = !badCorner;
-  vertexList.reserve(positions.size());
-  indexList.reserve(triangles.size() * 3);
-  for (size_t t = 0; ok && t < triangles.size(); ++t) {
-    sTriangle& tri = triangles[t];
-    for (int k = 0; k < 3; ++k) {
-      if (tri.position[k] < 0 || size_t(tri.position[k]) >= positions.size()) ok = false;
-      if (tri.normal[k] < 0 || size_t(tri.normal[k]) >= normals.size()) {
-        tri.normal[k] = 0;
-        tri.computeNormals = true;
-      }
-      if (tri.texture[k] < 0 || size_t(tri.texture[k]) >= texcoords.size() / 2) tri.texture[k] = 0;
-    }
-    if (!ok) break;
-    uint32_t made[3];
-    for (int k = 0; k < 3; ++k) {
-      sFirstUse& use = firstUse[size_t(tri.position[k])];
-      if (use.vertex >= 0 && use.normal == tri.normal[k] && use.texture == tri.texture[k]) {
-        made[k] = uint32_t(use.vertex);
-      } else {
-        const sVector3& p = positions[size_t(tri.position[k])];
-        const sVector3 n = tri.computeNormals ? sVector3{0, 0, 0} : normals[size_t(tri.normal[k])];
-        const float* uv = &texcoords[size_t(tri.texture[k]) * 2];
-        vertexList.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv[0], uv[1]});
-        computed.push_back(tri.computeNormals ? 1 : 0);
-        MinVector3(&boundsMin, &p, &boundsMin);
-        MaxVector3(&boundsMax, &p, &boundsMax);
-        made[k] = uint32_t(vertexList.size() - 1);
-        if (use.vertex < 0) use = {tri.normal[k], tri.texture[k], int32_t(made[k])};
-      }
-      indexList.push_back(made[k]);
-    }
-    if (tri.computeNormals) {
-      SCENE::sVertex* v[3] = {&vertexList[made[0]], &vertexList[made[1]], &vertexList[made[2]]};
-      const sVector3 n = ComputeCrossProduct({v[1]->x - v[0]->x, v[1]->y - v[0]->y, v[1]->z - v[0]->z},
-                                             {v[2]->x - v[0]->x, v[2]->y - v[0]->y, v[2]->z - v[0]->z});
-      for (SCENE::sVertex* vertex : v) {
-        vertex->nx += n.x;
-        vertex->ny += n.y;
-        vertex->nz += n.z;
-      }
-    }
+  for (size_t t = 0; ok && t < waiting.size(); ++t) {
+    ok = weld.Weld(waiting[t], weld.normals.size(), weld.texcoords.size() / 2);
   }
-  for (size_t i = 0; ok && i < vertexList.size(); ++i) {
-    if (!computed[i]) continue;
-    sVector3 n{vertexList[i].nx, vertexList[i].ny, vertexList[i].nz};
-    if (ComputeVec3Length(n) > 0) NormalizeVec3InPlace(n);
-    vertexList[i].nx = n.x;
-    vertexList[i].ny = n.y;
-    vertexList[i].nz = n.z;
-  }
+  std::vector<sTriangle>().swap(waiting);
+  weld.NormaliseComputedNormals();
   ok = ok && !vertexList.empty() && indexList.size() == size_t(faceTotal) * 3;
   if (ok) {
     vertexTotal = uint32_t(vertexList.size());
@@ -305,36 +526,35 @@ void cModelOBJ::LoadMaterialLibrary(const char* libraryName) {
   static const struct {
     const char* keyword;
     int kind;
-  } kMaps[] = {{"map_Kd ", 1}, {"map_d ", 2},    {"map_Ka ", 3},   {"map_Ks ", 4}, {"map_Ns ", 5},
-               {"bump ", 6},   {"map_bump ", 6}, {"map_Bump ", 6}, {"disp ", 7},   {"refl ", 8}};
+  } kMaps[] = {{"map_Kd", 1}, {"map_d", 2},    {"map_Ka", 3},   {"map_Ks", 4}, {"map_Ns", 5},
+               {"bump", 6},   {"map_bump", 6}, {"map_Bump", 6}, {"disp", 7},   {"refl", 8}};
   size_t current = 0;
   char line[kMtlLine];
   while (std::fgets(line, int(sizeof line), file.get())) {
     ReadTrimmedLine(line, file.get());
     sOBJMaterial& m = materialList[current];
     float value = 0;
-    if (StartsWith(line, "newmtl ")) {
-      current = size_t(FindOrAddMaterial(SkipSpaces(line + 7)));
-    } else if (StartsWith(line, "Ka ")) {
-      SetColour(m.Ka, line + 3);
-    } else if (StartsWith(line, "Kd ")) {
-      SetColour(m.Kd, line + 3);
-    } else if (StartsWith(line, "Ks ")) {
-      SetColour(m.Ks, line + 3);
-    } else if (StartsWith(line, "Ke ")) {
-      SetColour(m.Ke, line + 3);
-    } else if (StartsWith(line, "d ") || StartsWith(line, "Tr ")) {
-      if (std::sscanf(line + (line[0] == 'd' ? 2 : 3), "%f", &value) == 1) {
-        m.Ka[3] = m.Kd[3] = m.Ks[3] = m.Ke[3] = value;
-      }
-    } else if (StartsWith(line, "Ns ")) {
-      std::sscanf(line + 3, "%f", &m.Ns);
-    } else if (StartsWith(line, "illum ")) {
-      std::sscanf(line + 6, "%d", &m.illum);
+    const char* text = nullptr;
+    if ((text = AfterKeyword(line, "newmtl"))) {
+      current = size_t(FindOrAddMaterial(text));
+    } else if ((text = AfterKeyword(line, "Ka"))) {
+      SetColour(m.Ka, text);
+    } else if ((text = AfterKeyword(line, "Kd"))) {
+      SetColour(m.Kd, text);
+    } else if ((text = AfterKeyword(line, "Ks"))) {
+      SetColour(m.Ks, text);
+    } else if ((text = AfterKeyword(line, "Ke"))) {
+      SetColour(m.Ke, text);
+    } else if ((text = AfterKeyword(line, "d")) || (text = AfterKeyword(line, "Tr"))) {
+      if (ScanFloats(text, &value, 1) == 1) m.Ka[3] = m.Kd[3] = m.Ks[3] = m.Ke[3] = value;
+    } else if ((text = AfterKeyword(line, "Ns"))) {
+      ScanFloats(text, &m.Ns, 1);
+    } else if ((text = AfterKeyword(line, "illum"))) {
+      std::sscanf(text, "%d", &m.illum);
     } else {
       for (const auto& map : kMaps) {
-        if (!StartsWith(line, map.keyword)) continue;
-        ParseMapOptions(&m, SkipSpaces(line + std::strlen(map.keyword)), map.kind);
+        if (!(text = AfterKeyword(line, map.keyword))) continue;
+        ParseMapOptions(&m, text, map.kind);
         break;
       }
     }
@@ -355,13 +575,13 @@ void cModelOBJ::ParseMapOptions(sOBJMaterial* material, const char* text, int ki
     char word[4] = {};
     int used = 0;
     bool read = false;
-    if (StartsWith(text, "-s ") || StartsWith(text, "-o ")) {
+    if (AfterKeyword(text, "-s") || AfterKeyword(text, "-o")) {
       read = std::sscanf(text, "%*s %f %f %f%n", &a, &b, &c, &used) == 3;
-    } else if (StartsWith(text, "-mm ")) {
+    } else if (AfterKeyword(text, "-mm")) {
       read = std::sscanf(text, "%*s %f %f%n", &a, &b, &used) == 2;
-    } else if (StartsWith(text, "-bm ")) {
+    } else if (AfterKeyword(text, "-bm")) {
       read = std::sscanf(text, "%*s %f%n", &a, &used) == 1;
-    } else if (StartsWith(text, "-clamp ")) {
+    } else if (AfterKeyword(text, "-clamp")) {
       read = std::sscanf(text, "%*s %3s%n", word, &used) == 1;
       if (read) map->clamp = StartsWith(word, "on") ? 1 : 0;
     }
@@ -448,10 +668,9 @@ bool cModelOBJ::BuildMeshes() {
     }
     ++filled[m];
   }
-  mesh.vertices = new (std::nothrow) SCENE::sVertex[vertexList.size()];
-  if (!mesh.vertices) return false;
-  std::memcpy(mesh.vertices, vertexList.data(), vertexList.size() * sizeof(SCENE::sVertex));
   mesh.vertexCount = uint32_t(vertexList.size());
+  mesh.vertices = vertexList.Release();
+  if (!mesh.vertices) return false;
   return true;
 }
 

@@ -26,6 +26,31 @@ struct sOBJMaterial {
   std::vector<sOBJTextureMap> maps;
 };
 
+// The welded vertices: a growing array in storage that the built mesh takes over (new[]) instead of copying.
+class cOBJVertexList {
+ public:
+  cOBJVertexList() = default;
+  cOBJVertexList(const cOBJVertexList&) = delete;
+  cOBJVertexList& operator=(const cOBJVertexList&) = delete;
+  ~cOBJVertexList() { delete[] data_; }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  SCENE::sVertex& operator[](size_t i) { return data_[i]; }
+  void reserve(size_t capacity);
+  void push_back(const SCENE::sVertex& vertex) {
+    if (size_ == capacity_) reserve(capacity_ < 16 ? 16 : capacity_ * 2);
+    data_[size_++] = vertex;
+  }
+  // The storage, for delete[]; the list is empty afterwards. Null when memory runs out.
+  SCENE::sVertex* Release();
+  void Free();
+
+ private:
+  SCENE::sVertex* data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+};
+
 class cModelOBJ : public cZelmora {
  public:
   cModelOBJ() = default;
@@ -44,7 +69,7 @@ class cModelOBJ : public cZelmora {
   static void CopyMaterial(const sOBJMaterial& source, sModelMaterial* target);
   bool BuildMeshes();
 
-  std::vector<SCENE::sVertex> vertexList;
+  cOBJVertexList vertexList;
   std::vector<sOBJMaterial> materialList;
   std::vector<uint32_t> indexList;
   std::vector<uint32_t> triangleMaterials;

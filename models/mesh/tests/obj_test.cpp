@@ -10,6 +10,7 @@
 #include "models/mesh/mesh_formats.h"
 #include "models/mesh/obj.h"
 #include "models/mesh/tests/mesh_load_fixture.h"
+#include "tools/obj_writer.h"
 
 namespace {
 
@@ -99,6 +100,32 @@ TEST_F(ObjTest, FaceLineForms) {
   EXPECT_FLOAT_EQ(mesh.vertices[IndexAt(mesh, mesh.groups[0], 1)].u, 1.0f);
 }
 
+TEST_F(ObjTest, NumberFormsOfPositionLines) {
+  const float inf = INFINITY;
+  const struct {
+    std::string line;
+    float x, y, z;  // as stored: z negated
+  } cases[] = {
+      {"v 1e-3 -.5 +2", 0.001f, -0.5f, -2},
+      {"v 1. 1e 3", 1, 1, -3},  // an exponent without digits ends the number
+      {"v 1-2-3", 1, -2, 3},
+      {"v\t1 \t 2\t3", 1, 2, -3},
+      {"v 5e5e5 7 8", 500000, 0, 0},  // the second "e" is no number: the rest is not read
+      {"v 0x1p3 inf -1e40", 8, inf, inf},
+      {"v 1e-50 00012 -0", 0, 12, 0},
+      {"v 2 3 +-4", 2, 3, 0},
+      {"v 1 2" + std::string(8190, ' ') + "3", 1, 2, 0},  // past the line buffer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 24));
+    ASSERT_TRUE(LoadObj(c.line + "\nv 0 0 0\nv 0 0 0\nf 1 2 3\n"));
+    const sVector3 p = Corner(model_.get(), 0, 2);  // stored (3, 2, 1): the last corner is position 1
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    EXPECT_EQ(p.z, c.z);
+  }
+}
+
 TEST_F(ObjTest, WeldingAndNormals) {
   // Two triangles of position//normal corners, then the same positions with other normals, and a
   // position/texture face whose normals are computed by area.
@@ -185,6 +212,52 @@ TEST_F(ObjTest, MaterialLibraryMapsAndGroups) {
   EXPECT_EQ(Corner(obj, 1, 6).x, 1.0f);
 }
 
+TEST_F(ObjTest, KeywordsEndAtAnyBlankAndFileNormalsAreUnitLength) {
+  // A textured quad in material "skin", its normals five units long but for one of zero length.
+  tools::ObjMesh mesh;
+  mesh.library = "model.mtl";
+  mesh.material = "skin";
+  mesh.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  mesh.texCoords = {{0.25f, 0.75f}};
+  mesh.normals = {{0, 0, 5}, {3, 0, 4}, {0, 0, 0}};
+  mesh.faces = {{{1, 1, 1}, {2, 1, 2}, {3, 1, 1}}, {{1, 1, 3}, {3, 1, 3}, {4, 1, 3}}};
+  tools::MtlMaterial skin;
+  skin.name = "skin";
+  skin.ambient = {0.1f, 0.1f, 0.1f};
+  skin.diffuse = {0.2f, 0.4f, 0.6f};
+  skin.illum = 1;
+  skin.mapOptions = "-clamp on";
+  skin.diffuseMap = "my tex.png";
+  for (const char* blank : {" ", "\t", " \t ", "\t\t"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(blank)));
+    WriteFile("model.mtl", tools::BuildMtlText({skin}, blank));
+    ASSERT_TRUE(LoadObj(tools::BuildObjText(mesh, blank)));
+    const cZelmora* m = model_.get();
+    ASSERT_EQ(m->materialCount, 2u);
+    EXPECT_STREQ(m->materials[1].name, "skin");
+    EXPECT_FLOAT_EQ(m->materials[1].ambient[0], 0.1f);
+    EXPECT_FLOAT_EQ(m->materials[1].diffuse[1], 0.4f);
+    EXPECT_FLOAT_EQ(m->materials[1].diffuse[2], 0.6f);
+    EXPECT_FLOAT_EQ(m->materials[1].specular[3], 1.0f);  // illum 1
+    const sModelMesh& built = m->meshes[0];
+    EXPECT_EQ(built.groups[0].triangleCount, 0u);
+    ASSERT_EQ(built.groups[1].triangleCount, 2u);
+    // Stored (3, 2, 1): corner 1 of the first face is index 2, corner 2 index 1.
+    const SCENE::sVertex& first = built.vertices[IndexAt(built, built.groups[1], 2)];
+    EXPECT_FLOAT_EQ(first.nz, -1.0f);
+    EXPECT_FLOAT_EQ(first.nx, 0.0f);
+    EXPECT_FLOAT_EQ(first.u, 0.25f);
+    EXPECT_FLOAT_EQ(first.v, 0.25f);
+    const SCENE::sVertex& slanted = built.vertices[IndexAt(built, built.groups[1], 1)];
+    EXPECT_FLOAT_EQ(slanted.nx, 0.6f);
+    EXPECT_FLOAT_EQ(slanted.nz, -0.8f);
+    const SCENE::sVertex& flat = built.vertices[IndexAt(built, built.groups[1], 5)];
+    EXPECT_EQ(flat.nx, 0.0f);
+    EXPECT_EQ(flat.ny, 0.0f);
+    EXPECT_EQ(flat.nz, 0.0f);
+  }
+}
+
 TEST(ObjMapOptions, OptionsAndFileNames) {
   struct Case {
     const char* text;
@@ -197,6 +270,8 @@ TEST(ObjMapOptions, OptionsAndFileNames) {
       {"-s 1 1 1 -o 0 0 0 -mm 0 1 t.png", "t.png", 0},
       {"-blendu on t.png", "-blendu on t.png", 0},
       {"-bm x t.png", "-bm x t.png", 0},
+      {"-clamp\ton\tmy tex.png", "my tex.png", 1},
+      {"-s\t1 1\t1\t \t-bm\t0.5\tmy\ttex  file.png", "my\ttex  file.png", 0},
   };
   for (const Case& c : cases) {
     cModelOBJ model;
