@@ -81,6 +81,10 @@ const sBenchFile& File(int which) {
     tiled.tileWidth = 256;
     tiled.tileLength = 256;
     write("lzw_tiles", tiled);
+    // One row a strip, as writers that aim at strips of about 8 KB store a picture this wide.
+    tiff_fixture::sPicture rows = Photo(4000, 3000);
+    rows.rowsPerStrip = 1;
+    write("lzw_rows", rows);
     return out;
   }();
   return files[size_t(which)];
@@ -121,8 +125,9 @@ void ReadAndTouch(benchmark::State& state) {
       benchmark::Counter(double(f.width) * f.height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// 0: LZW RGB 4000x3000 in strips, 1: PackBits bilevel 5000x7000, 2: LZW RGB 4000x3000 in 256x256 tiles.
-BENCHMARK(Decode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadAndTouch)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// 0: LZW RGB 4000x3000 in strips of 16 rows, 1: PackBits bilevel 5000x7000, 2: LZW RGB 4000x3000 in 256x256
+// tiles, 3: LZW RGB 4000x3000 in strips of one row.
+BENCHMARK(Decode)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAndTouch)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

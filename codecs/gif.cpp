@@ -45,6 +45,7 @@ struct sGifDecoder {
   int lastBit;
   int lastCount;
   bool done;
+  bool endOfFile;  // the file ended inside the image's data
 };
 
 sGifDecoder g_gifDecoder;
@@ -63,13 +64,14 @@ int ReadGifSubBlock(int limit, BYTE* buffer, FILE* file) {
   return length;
 }
 
-// Skips sub-blocks up to and including the zero-length terminator, or to the end of the file.
-void SkipGifSubBlocks(FILE* file) {
+// Skips sub-blocks up to and including the zero-length terminator; false when the file ends first.
+bool SkipGifSubBlocks(FILE* file) {
   BYTE block[256];
   for (;;) {
     int length = std::getc(file);
-    if (length == EOF || length == 0) return;
-    if (std::fread(block, 1, size_t(length), file) != size_t(length)) return;
+    if (length == EOF) return false;
+    if (length == 0) return true;
+    if (std::fread(block, 1, size_t(length), file) != size_t(length)) return false;
   }
 }
 
@@ -95,6 +97,7 @@ void FillGifBits(FILE* file) {
   const int keep = d.lastCount > keepFrom ? d.lastCount - keepFrom : 0;
   std::memmove(d.buffer, d.buffer + keepFrom, size_t(keep));
   int length = ReadGifSubBlock(255, d.buffer + keep, file);
+  if (length < 0) d.endOfFile = true;
   if (length <= 0) {
     d.done = true;
     length = 0;
@@ -159,6 +162,7 @@ int DecodeGifLzw(sGifImage*, FILE* file, int codeSize, bool start) {
     d.lastBit = 0;
     d.lastCount = 0;
     d.done = false;
+    d.endOfFile = false;
     std::memset(d.buffer, 0, sizeof(d.buffer));
     d.fresh = true;
     return 0;
@@ -212,8 +216,9 @@ int DecodeGifLzw(sGifImage*, FILE* file, int codeSize, bool start) {
   return stack[top - 1];
 }
 
-// Decodes the image data into the newest frame. False only when the code-size byte is missing; data that
-// ends early leaves the rest of the frame as it was.
+// Decodes the image data into the newest frame. False when the end of the file comes before the frame's
+// pixels are all there (the code-size byte included); data that ends early in any other way leaves the
+// rest of the frame as it was.
 bool DecodeGifFrame(sGifImage* image, FILE* file, bool interlaced) {
   int codeSize = std::getc(file);
   if (codeSize == EOF) return false;
@@ -222,7 +227,8 @@ bool DecodeGifFrame(sGifImage* image, FILE* file, bool interlaced) {
   sGifFrame* frame = image->frames.back();
   const UINT width = frame->width;
   const UINT height = frame->height;
-  if (width > 0 && height > 0) {
+  bool full = width == 0 || height == 0;
+  if (!full) {
     static const UINT kPassStart[4] = {0, 4, 2, 1};
     static const UINT kPassStep[4] = {8, 8, 4, 2};
     sGifDecoder& d = g_gifDecoder;
@@ -242,22 +248,24 @@ bool DecodeGifFrame(sGifImage* image, FILE* file, bool interlaced) {
       if (x < width) continue;
       x = 0;
       if (!interlaced) {
-        if (++y >= height) break;
+        full = ++y >= height;
       } else {
         y += kPassStep[pass];
         while (y >= height && pass < 4) {
           if (++pass < 4) y = kPassStart[pass];
         }
-        if (pass >= 4) break;
+        full = pass >= 4;
       }
+      if (full) break;
       row = frame->pixels + size_t(y) * width;
     }
   }
   // Whatever stopped the decoding, the image's remaining sub-blocks are data, not blocks; the terminator
   // may already be behind the bit reader.
-  if (!g_gifDecoder.done) SkipGifSubBlocks(file);
+  bool cut = g_gifDecoder.endOfFile;
+  if (!g_gifDecoder.done) cut = !SkipGifSubBlocks(file);
   ++image->currentFrame;
-  return true;
+  return full || !cut;
 }
 
 void DeleteGifFrame(sGifFrame* frame) {
@@ -359,27 +367,28 @@ bool LoadGif(const char* path, sGifImage* image) {
     for (int i = 0; i < 256; ++i) globalTable[i * 3] = globalTable[i * 3 + 1] = globalTable[i * 3 + 2] = BYTE(i);
   }
 
+  // At the trailer, and at the end of a file that its writer left without one once a frame is whole. A file
+  // without an image has nothing to show, and the frame accessors need a frame.
+  auto finish = [image]() {
+    if (image->frameCount == 0) return false;
+    image->currentFrame = 0;
+    image->loaded = true;
+    return true;
+  };
   uint64_t framePixels = 0;
   for (;;) {
     int c = std::getc(f);
-    if (c == EOF) return false;
-    if (c == ';') {
-      // A file without an image has nothing to show, and the frame accessors need a frame.
-      if (image->frames.empty()) return false;
-      image->currentFrame = 0;
-      image->loaded = true;
-      return true;
-    }
+    if (c == EOF || c == ';') return finish();
     if (c == '!') {
       int label = std::getc(f);
-      if (label == EOF) return false;
+      if (label == EOF) return finish();
       ReadGifExtension(image, f, label);
       continue;
     }
     if (c != ',') continue;
 
     BYTE desc[9];
-    if (std::fread(desc, 1, 9, f) != 9) return false;
+    if (std::fread(desc, 1, 9, f) != 9) return finish();
     std::unique_ptr<sGifFrame, sGifFrameDeleter> frame(new (std::nothrow) sGifFrame);
     if (!frame) return false;
     frame->transparentIndex = image->transparentIndex;
@@ -404,7 +413,7 @@ bool LoadGif(const char* path, sGifImage* image) {
       const int entries = 1 << ((frameFlags & 7) + 1);
       frame->palette = new (std::nothrow) BYTE[size_t(entries) * 3];
       if (!frame->palette) return false;
-      if (std::fread(frame->palette, 1, size_t(entries) * 3, f) != size_t(entries) * 3) return false;
+      if (std::fread(frame->palette, 1, size_t(entries) * 3, f) != size_t(entries) * 3) return finish();
       frame->paletteCount = WORD(entries);
     } else {
       frame->palette = new (std::nothrow) BYTE[768];
@@ -420,7 +429,13 @@ bool LoadGif(const char* path, sGifImage* image) {
       const BYTE* rgb = appended->palette + appended->transparentIndex * 3;
       image->backgroundColor = 0xFF000000u | DWORD(rgb[0]) << 16 | DWORD(rgb[1]) << 8 | rgb[2];
     }
-    if (!DecodeGifFrame(image, f, (frameFlags & 0x40) != 0)) return false;
+    if (!DecodeGifFrame(image, f, (frameFlags & 0x40) != 0)) {
+      // A frame that the end of the file cuts off is not shown; the whole ones before it are.
+      DeleteGifFrame(appended);
+      image->frames.pop_back();
+      --image->currentFrame;
+      return finish();
+    }
     ++image->frameCount;
     image->disposal = 0;
     image->hasTransparency = false;

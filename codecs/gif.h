@@ -31,7 +31,7 @@ struct sGifImage {
   bool is87a = false;
   bool hasTransparency = false;
   bool hasGlobalTable = false;
-  bool loaded = false;  // set only when the trailer was reached
+  bool loaded = false;  // set at the trailer, or at the end of the file after a whole frame
   std::vector<sGifFrame*> frames;
 
   sGifImage() = default;
@@ -55,6 +55,7 @@ struct sGifImage {
   const sGifFrame* CurrentFrame() const;
 };
 
-// Clears the record and reads the file into it. True only when the trailer was reached; on false the frames
+// Clears the record and reads the file into it. True when the trailer was reached, or when the file ends
+// without one after at least one whole frame (a frame that the end cuts off is dropped); on false the frames
 // read so far stay in the record until it is cleared or deleted. Not reentrant: one decode at a time.
 bool LoadGif(const char* path, sGifImage* image);

@@ -100,18 +100,24 @@ bool LoadBitmapEntry(FILE* file, const sIconEntry& entry, sIcoImage* image) {
   const uint64_t maskRowBytes = ((width + 31) >> 5) * 4;
   // The upload reads width pixels from every colour row, and the mask behind the colour rows.
   if (colorRowBytes * 8 < width * header.biBitCount) return false;
-  if (colorRowBytes > size || (colorRowBytes + maskRowBytes) * height > size - bitsOffset) return false;
+  if (colorRowBytes > size || colorRowBytes * height > size - bitsOffset) return false;
+  // A 32-bit entry has its alpha channel, so writers may leave the mask out or end it early: the rows it
+  // lacks are all visible. Any other entry needs its whole mask.
+  const uint64_t needed = bitsOffset + (colorRowBytes + maskRowBytes) * height;
+  if (needed > size && header.biBitCount != 32) return false;
+  const uint64_t kept = needed > size ? needed : size;
 
-  std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[size]);
+  std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[kept]);
   if (!data) return false;
   std::memcpy(data.get(), &header, sizeof header);
-  // An entry cut short by the end of the file keeps what it holds; the bytes it lacks read as 0.
+  // An entry cut short by the end of the file keeps what it holds; the bytes it lacks read as 0, and so
+  // does a missing mask (0: visible).
   size_t got = headerRead;
   if (got == sizeof header) got += std::fread(data.get() + got, 1, size - got, file);
-  std::memset(data.get() + got, 0, size - got);
+  std::memset(data.get() + got, 0, kept - got);
 
   image->data = data.release();
-  image->dataSize = uint32_t(size);
+  image->dataSize = uint32_t(kept);
   image->width = uint32_t(width);
   image->height = uint32_t(height);
   image->bitsPerPixel = header.biBitCount;

@@ -19,9 +19,10 @@ struct sIcoImage {
 };
 
 // Reads the icon or cursor at path into image, whose data (when set) is freed first. Returns the loaded
-// flag. A bitmap entry whose header, colour table, colour rows or mask would reach past its data is refused;
-// the colour rows always hold at least width pixels of bitsPerPixel bits. Bytes of an entry that the end of
-// the file cuts off read as 0.
+// flag. A bitmap entry whose header, colour table, colour rows or mask would reach past its data is refused,
+// except that a 32-bit entry may lack its mask or part of it: data then holds the missing mask rows as 0 (all
+// visible) and dataSize counts them. The colour rows always hold at least width pixels of bitsPerPixel bits.
+// Bytes of an entry that the end of the file cuts off read as 0.
 bool LoadIco(const char* path, sIcoImage* image);
 
 // The address of a bitmap's pixel bits: behind its header and colour table. The colour count is the low

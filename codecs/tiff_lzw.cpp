@@ -118,14 +118,16 @@ struct sLiterals {
 };
 constexpr sLiterals kLiterals;
 
+// Returns one past the highest table entry it wrote.
 template <bool kOldOrder>
-void DecodeLzw(sLzwTables& t, uint8_t* output, const uint8_t* source, size_t wanted, size_t sourceBytes) {
+uint32_t DecodeLzw(sLzwTables& t, uint8_t* output, const uint8_t* source, size_t wanted, size_t sourceBytes) {
   // The old order widens codes one entry later.
   constexpr uint32_t kWiden = kOldOrder ? 1 : 0;
   cLzwBits<kOldOrder> bits(source, sourceBytes);
   uint8_t* out = output;
   uint8_t* const end = output + wanted;
   uint32_t next = kFirstFree, previous = 0, firstChar = 0;
+  uint32_t used = kFirstFree;
   int width = 9;
   uint32_t widenAt = 511 + kWiden;
   uint8_t* previousStart = output;
@@ -166,6 +168,7 @@ void DecodeLzw(sLzwTables& t, uint8_t* output, const uint8_t* source, size_t wan
     }
     if (incoming == kEnd) break;
     if (incoming == kClear) {
+      if (next > used) used = next;
       next = kFirstFree;
       width = 9;
       widenAt = 511 + kWiden;
@@ -228,27 +231,47 @@ void DecodeLzw(sLzwTables& t, uint8_t* output, const uint8_t* source, size_t wan
   }
   // Where the data runs out the rest of the output is 0, which also covers any chunk excess past it.
   if (out < end) std::memset(out, 0, size_t(end - out));
+  return next > used ? next : used;
+}
+
+// The tables of the calling thread, kept from strip to strip so that a picture of many small strips does not
+// set up 4096 entries for each. The single-byte codes' entries never change; every call starts with the
+// others as they first were and puts back those it wrote (a place is only read for a known length).
+sLzwTables* LzwTables() {
+  thread_local std::unique_ptr<sLzwTables> tables;
+  if (!tables) {
+    tables.reset(new (std::nothrow) sLzwTables);
+    if (!tables) return nullptr;
+    sLzwTables& t = *tables;
+    for (uint32_t i = 0; i < kTableSize; ++i) {
+      t.prefix[i] = 0;
+      t.suffix[i] = static_cast<uint8_t>(i < 256 ? i : 0);
+      t.start[i] = i < 256 ? kLiterals.bytes + i : nullptr;
+      t.length[i] = i < 256 ? 1 : 0;
+    }
+  }
+  return tables.get();
 }
 
 }  // namespace
 
 bool TiffDecodeLzw(uint8_t* output, const uint8_t* source, size_t wanted, size_t sourceBytes) {
   if (!output || wanted == 0) return false;
-  std::unique_ptr<sLzwTables> tables(source ? new (std::nothrow) sLzwTables : nullptr);
+  sLzwTables* tables = source ? LzwTables() : nullptr;
   if (!tables) {
     // Nothing decoded: the output is all zeros, as where data runs out.
     std::memset(output, 0, wanted);
     return false;
   }
   sLzwTables& t = *tables;
-  for (uint32_t i = 0; i < kTableSize; ++i) {
-    t.prefix[i] = 0;
-    t.suffix[i] = static_cast<uint8_t>(i < 256 ? i : 0);
-    t.start[i] = i < 256 ? kLiterals.bytes + i : nullptr;
-    t.length[i] = i < 256 ? 1 : 0;
-  }
   const bool oldOrder = sourceBytes >= 2 && source[0] == 0 && (source[1] & 1);
-  if (oldOrder) DecodeLzw<true>(t, output, source, wanted, sourceBytes);
-  else DecodeLzw<false>(t, output, source, wanted, sourceBytes);
+  const uint32_t used = oldOrder ? DecodeLzw<true>(t, output, source, wanted, sourceBytes)
+                                 : DecodeLzw<false>(t, output, source, wanted, sourceBytes);
+  if (used > kFirstFree) {
+    const size_t n = used - kFirstFree;
+    std::memset(t.prefix + kFirstFree, 0, n * sizeof(t.prefix[0]));
+    std::memset(t.suffix + kFirstFree, 0, n);
+    std::memset(t.length + kFirstFree, 0, n * sizeof(t.length[0]));
+  }
   return true;
 }

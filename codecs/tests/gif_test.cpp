@@ -266,6 +266,76 @@ TEST_F(GifTest, EmptyFramesConsumeTheirData) {
   EXPECT_EQ(FramePixels(image_.frames[1]), s.frames[1].pixels);
 }
 
+TEST_F(GifTest, FilesEndingWithoutTheTrailerKeepTheirWholeFrames) {
+  GifFileLayout s = Screen(16, 16, 256, {Frame(0, 0, 16, 16), Frame(2, 3, 12, 10, 256, 5)});
+  s.frames[0].control = true;
+  s.frames[0].transparent = 4;
+  s.frames[1].interlaced = true;
+  s.frames[1].localPalette = Ramp(256);
+  s.trailer = false;
+  const std::vector<uint8_t> whole = BuildGif(s);
+  GifFileLayout first = s;
+  first.frames.pop_back();
+  const size_t secondStarts = BuildGif(first).size();
+  auto ended = [&](size_t n) { return std::vector<uint8_t>(whole.begin(), whole.begin() + long(n)); };
+  auto plus = [&](std::vector<uint8_t> tail) {
+    std::vector<uint8_t> bytes = whole;
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+  };
+  // The last frame's pixels are all there but its end code and terminator are not.
+  GifFileLayout open = first;
+  open.frames[0].lzw.endCode = false;
+  std::vector<uint8_t> unterminated = BuildGif(open);
+  unterminated.pop_back();
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    size_t frames;
+  } cases[] = {
+      {"no trailer", whole, 2},
+      {"an extension introducer", plus({'!'}), 2},
+      {"a control extension cut short", plus({0x21, 0xF9, 4, 0x09, 7}), 2},
+      {"an image descriptor cut short", plus({',', 0, 0, 0}), 2},
+      {"the second frame's local table cut short", ended(secondStarts + 10 + 100), 1},
+      {"the second frame's data cut off", ended(secondStarts + 10 + 768 + 1 + 20), 1},
+      {"the last pixels without end code or terminator", unterminated, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Load(c.bytes));
+    EXPECT_TRUE(image_.loaded);
+    EXPECT_EQ(image_.currentFrame, 0u);
+    EXPECT_EQ(image_.frameCount, c.frames);
+    ASSERT_EQ(image_.frames.size(), c.frames);
+    for (size_t i = 0; i < c.frames; ++i) EXPECT_EQ(FramePixels(image_.frames[i]), s.frames[i].pixels) << i;
+    EXPECT_EQ(image_.GetFramePixels(), image_.frames[0]->pixels);
+    EXPECT_TRUE(image_.HasTransparency());
+    EXPECT_EQ(image_.GetTransparentIndex(), 4);
+  }
+
+  // Before a frame is whole there is nothing to show.
+  GifFileLayout lone = Screen(16, 16, 256, {Frame(0, 0, 16, 16)});
+  lone.trailer = false;
+  const std::vector<uint8_t> single = BuildGif(lone);
+  const size_t dataStarts = 13 + 768 + 10 + 1;
+  GifFileLayout control = Screen(4, 4, 4, {});
+  control.beforeTrailer = {0x21, 0xFE, 1, 'x', 0};
+  tools::AppendGifControl(control.beforeTrailer, 0, 10, 1);
+  control.trailer = false;
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> refused = {
+      {"cut inside the only frame's data", std::vector<uint8_t>(single.begin(), single.begin() + long(dataStarts + 60))},
+      {"cut in the only frame's last sub-block", std::vector<uint8_t>(single.begin(), single.end() - 3)},
+      {"extensions and no image", BuildGif(control)},
+  };
+  for (const auto& [name, bytes] : refused) {
+    EXPECT_FALSE(Load(bytes)) << name;
+    EXPECT_FALSE(image_.loaded) << name;
+    EXPECT_EQ(image_.GetFramePixels(), nullptr) << name;
+  }
+}
+
 TEST_F(GifTest, RefusesBadFiles) {
   GifFileLayout ok = Screen(4, 4, 4, {Frame(0, 0, 4, 4, 4)});
   const std::vector<uint8_t> good = BuildGif(ok);
@@ -286,7 +356,6 @@ TEST_F(GifTest, RefusesBadFiles) {
       {"empty file", {}},
       {"not GIF", {'G', 'I', 'X', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, ';'}},
       {"version 88a", with([](GifFileLayout& s) { s.version = "88a"; })},
-      {"no trailer", with([](GifFileLayout& s) { s.trailer = false; })},
       {"no image", with([](GifFileLayout& s) { s.frames.clear(); })},
       {"frame right of the screen", with([](GifFileLayout& s) { s.frames[0].left = 1; })},
       {"frame below the screen", with([](GifFileLayout& s) { s.frames[0] = Frame(0, 3, 4, 2, 4); })},
@@ -296,7 +365,6 @@ TEST_F(GifTest, RefusesBadFiles) {
       {"short image descriptor", cut(13 + 12 + 5)},
       {"no code size", cut(13 + 12 + 10)},
       {"short local table", cutLocal},
-      {"extension label at the end", with([](GifFileLayout& s) { s.beforeTrailer = {'!'}; s.trailer = false; })},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(Load(c.bytes)) << c.name;

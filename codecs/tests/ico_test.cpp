@@ -187,6 +187,34 @@ TEST(LoadIco, EntriesCutShortByTheEndOfTheFileReadZeroForTheRest) {
   }
 }
 
+TEST(LoadIco, ThirtyTwoBitEntriesWithoutTheirMaskShowEveryPixel) {
+  // 13 x 6: mask rows of 4 bytes, colour rows of 52.
+  const sEntryLayout full = Bitmap(13, 6, 32);
+  const size_t maskBytes = 6 * 4;
+  sEntryLayout zeroMask = full;
+  std::fill(zeroMask.data.end() - long(maskBytes), zeroMask.data.end(), 0);
+  sIcoImage want{};
+  ASSERT_TRUE(LoadFromBytes(MakeIcon(1, {zeroMask}), &want));
+  for (size_t kept : {size_t(0), size_t(1), size_t(9)}) {
+    SCOPED_TRACE(testing::Message() << kept << " mask bytes");
+    sEntryLayout entry = full;
+    entry.data.resize(entry.data.size() - maskBytes + kept);
+    sIcoImage image{};
+    ASSERT_TRUE(LoadFromBytes(MakeIcon(1, {entry}), &image));
+    EXPECT_EQ(image.bitsPerPixel, 32u);
+    ASSERT_EQ(image.dataSize, want.dataSize);
+    EXPECT_EQ(image.andMask - image.data, want.andMask - want.data);
+    EXPECT_EQ(Bytes(image.data, image.andMask), Bytes(want.data, want.andMask));
+    // The mask bytes the entry holds stay; the rest are 0.
+    Bytes mask(image.andMask, image.data + image.dataSize);
+    for (size_t i = 0; i < maskBytes; ++i) {
+      ASSERT_EQ(mask[i], i < kept ? MaskByte(int(i / 4), int(i % 4)) : 0) << i;
+    }
+    delete[] image.data;
+  }
+  delete[] want.data;
+}
+
 TEST(LoadIco, RefusesDamagedFiles) {
   const Bytes good = MakeIcon(1, {Bitmap(8, 8, 8)});
   const size_t entry = EntryAt(0);
@@ -204,6 +232,7 @@ TEST(LoadIco, RefusesDamagedFiles) {
   huge.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
   huge.headerOnly = true;
   Bytes hugePng = MakeIcon(1, {{0, 0, 32, png_fixture::EncodePng(huge)}});
+  const Bytes dib32 = MakeDib({8, 8, 32, 0});
 
   struct {
     const char* name;
@@ -228,6 +257,9 @@ TEST(LoadIco, RefusesDamagedFiles) {
       {"bitmap narrower than the entry", with([&](Bytes* b) { Put32(b, dib + 4, 2); }), false},
       {"negative bitmap width", with([&](Bytes* b) { Put32(b, dib + 4, uint32_t(-8)); }), false},
       {"no planes", with([&](Bytes* b) { Put16(b, dib + 12, 0); }), false},
+      {"8-bit entry without its mask", with([&](Bytes* b) { Put32(b, entry + 8, 40 + 1024 + 64); }), false},
+      {"32-bit entry with colour rows cut off", MakeIcon(1, {{8, 8, 32, Bytes(dib32.begin(), dib32.begin() + 40 + 255)}}),
+       false},
       {"a 16 x 16 PNG stored as a 16 x 16 bitmap", MakeIcon(1, {{16, 16, 32, pngBody}}), false},
       {"truncated PNG", truncatedPng, true},
       {"PNG of 40000 x 30000", hugePng, true},

@@ -67,6 +67,36 @@ gboolean PumpSdl(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// Whether a window manager still keeps the window on screen: it sets WM_STATE while it manages the window and
+// clears it, or sets it to withdrawn (0), once it has taken its frame away.
+bool ManagedOnScreen(GdkWindow* window) {
+  GdkAtom type = GDK_NONE;
+  gint format = 0, length = 0;
+  guchar* value = nullptr;
+  const bool managed = gdk_property_get(window, gdk_atom_intern_static_string("WM_STATE"), GDK_NONE, 0, 1, FALSE,
+                                        &type, &format, &length, &value) &&
+                       value && format == 32 && length >= 4 && *reinterpret_cast<unsigned long*>(value) != 0;
+  g_free(value);
+  return managed;
+}
+
+// Runs after the chooser's window was hidden, so that it is off the screen before the call returns: its
+// unmap requests would otherwise wait in the display connection's buffer for the next GTK call, which may
+// not come while the viewer runs, and leave a window that no one answers over the viewer's.
+void TakeOffScreen(GdkWindow* window) {
+  GdkDisplay* display = window ? gdk_window_get_display(window) : gdk_display_get_default();
+  if (!display) return;
+  // Every request sent and handled: without a window manager the window is now unmapped.
+  gdk_display_sync(display);
+  if (!window || !GDK_IS_X11_WINDOW(window)) return;
+  // A window manager takes its frame away on its own time.
+  const gint64 deadline = g_get_monotonic_time() + 2 * G_TIME_SPAN_SECOND;
+  while (ManagedOnScreen(window) && g_get_monotonic_time() < deadline) {
+    for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+    g_usleep(2000);
+  }
+}
+
 class GtkDialog final : public Dialog {
  public:
   explicit GtkDialog(const PlatformDialogRecord& r) : request_(r) {
@@ -113,6 +143,7 @@ class GtkDialog final : public Dialog {
     g_signal_handlers_disconnect_by_data(native_, this);
     gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native_));
     g_object_unref(native_);
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
     for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
     // What the person did on the viewer's window meanwhile is not the viewer's input; what the chooser
     // covered is drawn again.
@@ -136,7 +167,9 @@ class GtkDialog final : public Dialog {
     guint pump = g_timeout_add(100, PumpSdl, nullptr);
     while (!done_) g_main_context_iteration(nullptr, TRUE);
     g_source_remove(pump);
+    GdkWindow* shown = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
     gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native_));
+    TakeOffScreen(shown);
     window_ = nullptr;
     if (parent_) {
       g_object_unref(parent_);

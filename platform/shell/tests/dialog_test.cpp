@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -301,10 +303,12 @@ struct Person {
   std::vector<std::string> filters;
   std::string folder;
   std::string name;
+  std::string select;  // a file for the open dialog to choose
   bool accept = false;
   int ticks = 0;
   int filled = 0;
   unsigned long transient_for = 0;
+  unsigned long window = 0;  // the chooser's window on X11
   int x = -1, y = -1;
 };
 
@@ -325,7 +329,10 @@ gboolean Act(gpointer data) {
       gtk_file_chooser_set_current_name(chooser, person->name.c_str());
       gtk_file_chooser_set_filter(chooser, GTK_FILE_FILTER(g_slist_nth_data(filters, 1)));
     }
+    if (!person->select.empty()) gtk_file_chooser_select_filename(chooser, person->select.c_str());
     g_slist_free(filters);
+    GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(dialog));
+    if (GDK_IS_X11_WINDOW(own)) person->window = GDK_WINDOW_XID(own);
     // The window it stays above, as the window system knows it.
     GdkAtom type = GDK_NONE;
     gint format = 0, length = 0;
@@ -344,6 +351,13 @@ gboolean Act(gpointer data) {
     PlatformInjectSdlEvent(click);
   }
   if (++person->filled < 5) return G_SOURCE_CONTINUE;
+  if (!person->select.empty() && person->filled < 500) {
+    // The choice shows once the chooser has loaded the folder.
+    char* chosen = gtk_file_chooser_get_filename(chooser);
+    const bool shown = chosen && person->select == chosen;
+    g_free(chosen);
+    if (!shown) return G_SOURCE_CONTINUE;
+  }
   gtk_window_get_position(GTK_WINDOW(dialog), &person->x, &person->y);
   GtkWidget* button =
       gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), person->accept ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
@@ -416,6 +430,106 @@ TEST_F(GtkChooser, FolderBrowserIsPlacedAndPreselectedByItsCallback) {
   ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &desktop));
   EXPECT_GT(person.x, desktop.left);  // centred rather than at the corner
   EXPECT_GT(person.y, desktop.top);
+}
+
+// The screen as another program sees it, over a display connection of its own: a request still waiting in
+// the chooser's connection is not seen here.
+class WindowTree {
+ public:
+  WindowTree() : display_(XOpenDisplay(nullptr)) {}
+  ~WindowTree() {
+    if (display_) XCloseDisplay(display_);
+  }
+  WindowTree(const WindowTree&) = delete;
+  WindowTree& operator=(const WindowTree&) = delete;
+  bool Open() const { return display_ != nullptr; }
+
+  // Whether a mapped window at the top of the tree is the window or holds it (a window manager's frame).
+  bool OnScreen(Window window) {
+    // Windows may go while the tree is walked; their errors are ignored.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    bool found = false;
+    for (Window top : Children(DefaultRootWindow(display_))) {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display_, top, &attributes) && attributes.map_state == IsViewable &&
+          (top == window || Holds(top, window)))
+        found = true;
+    }
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    return found;
+  }
+
+ private:
+  std::vector<Window> Children(Window parent) {
+    Window root = 0, up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> out;
+    if (XQueryTree(display_, parent, &root, &up, &children, &count) && children)
+      out.assign(children, children + count);
+    if (children) XFree(children);
+    return out;
+  }
+  bool Holds(Window parent, Window window) {
+    for (Window child : Children(parent))
+      if (child == window || Holds(child, window)) return true;
+    return false;
+  }
+
+  Display* display_;
+};
+
+TEST_F(GtkChooser, EveryKindIsOffTheScreenWhenItReturns) {
+  if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) GTEST_SKIP() << "the chooser is not on X11";
+  WindowTree tree;
+  ASSERT_TRUE(tree.Open());
+  std::string folder = fs::canonical(dir_.Path("")).string();
+  std::ofstream(folder + "/图像.png") << "x";
+  fs::create_directories(folder + "/专题");
+  // Each kind as the viewer opens it; true when it returned a choice.
+  struct Kind {
+    const char* name;
+    bool (*run)(const std::string& folder, bool accept, Person* person);
+  } kinds[] = {
+      {"open",
+       [](const std::string& folder, bool accept, Person* person) {
+         if (accept) person->select = folder + "/图像.png";
+         char file[520] = "";
+         OPENFILENAMEA ofn = Structure(kOpenFilters, file, sizeof(file));
+         ofn.lpstrInitialDir = folder.c_str();
+         return GetOpenFileNameA(&ofn) != FALSE;
+       }},
+      {"save",
+       [](const std::string& folder, bool, Person* person) {
+         person->folder = folder;
+         person->name = "保存.png";
+         char file[520] = "";
+         OPENFILENAMEA ofn = Structure("PNG (*.PNG)\0*.png\0JPG (*.JPG)\0*.jpg\0", file, sizeof(file));
+         return GetSaveFileNameA(&ofn) != FALSE;
+       }},
+      {"folder",
+       [](const std::string& folder, bool, Person*) {
+         BrowseState state;
+         state.select = folder + "/专题";
+         BROWSEINFOA info = BrowseInfo(&state, nullptr, "浏览");
+         PIDLIST_ABSOLUTE pidl = SHBrowseForFolderA(&info);
+         CoTaskMemFree(pidl);
+         return pidl != nullptr;
+       }},
+  };
+  for (int round = 0; round < 10; ++round) {
+    const bool accept = round % 2 == 1;
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(testing::Message() << kind.name << ", round " << round << (accept ? ", accepted" : ", cancelled"));
+      Person person;
+      person.accept = accept;
+      g_timeout_add(20, Act, &person);
+      EXPECT_EQ(kind.run(folder, accept, &person), accept);
+      ASSERT_NE(person.window, 0u);
+      EXPECT_FALSE(tree.OnScreen(person.window));
+    }
+  }
 }
 
 std::vector<UINT> g_received;
