@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/win32/frame_extents.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/hosted_window.h"
 #include "platform/win32/hwnd.h"
@@ -164,6 +165,13 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
   if (IsFrameless(LONG(style))) flags |= SDL_WINDOW_BORDERLESS;
   SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
   if (!sdl) return nullptr;
+  // The size given is the outer one, frame included, as Win32 means it; SDL sizes the client. The manager places
+  // the frame's corner at x, y, so the client is the given size less the frame, and the window restored from
+  // maximised comes back within the rectangle it was created over.
+  FrameExtents frame;
+  if (!(flags & SDL_WINDOW_BORDERLESS) && AskFrameExtents(sdl, &frame))
+    SDL_SetWindowSize(sdl, std::max(1, width - frame.left - frame.right),
+                      std::max(1, height - frame.top - frame.bottom));
 
   auto record = std::make_unique<WindowRecord>();
   record->sdl = sdl;
