@@ -183,6 +183,7 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
   record->ex_style = LONG(ex_style);
   record->title = title ? title : "";
   record->accept_files = (ex_style & WS_EX_ACCEPTFILES) != 0;
+  record->frame = frame;
   SDL_GetWindowSize(sdl, &record->last_width, &record->last_height);
   record->last_size_kind = SIZE_RESTORED;
   HICON icon = it->second.wc.hIcon;
@@ -366,8 +367,14 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, 
       // Win32 places the outer rectangle; SDL places the client.
       int top, left, bottom, right;
       Borders(w, &top, &left, &bottom, &right);
+      // Before the window is first shown, and just after its frame comes back (leaving full screen), SDL knows
+      // no frame until the manager's next update: the client is sized by the frame the manager adds all the
+      // same, while the position stays in SDL's terms, since SDL takes its own frame off again.
+      FrameExtents size_frame{left, right, top, bottom};
+      if (!(left | right | top | bottom) && !IsFrameless(w->style)) size_frame = w->frame;
       if (!(flags & SWP_NOSIZE))
-        SDL_SetWindowSize(w->sdl, std::max(1, width - left - right), std::max(1, height - top - bottom));
+        SDL_SetWindowSize(w->sdl, std::max(1, width - size_frame.left - size_frame.right),
+                          std::max(1, height - size_frame.top - size_frame.bottom));
       if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(w->sdl, x + left, y + top);
     }
   }

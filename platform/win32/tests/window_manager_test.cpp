@@ -93,31 +93,66 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
 
-// Runs the message loop until the window's maximised state is the one wanted and its frame is known, then
-// a little longer for the manager's last configure.
-void Settle(HWND hwnd, bool maximised) {
-  SDL_Window* sdl = SdlWindowFromHwnd(hwnd);
+bool Maximised(HWND hwnd) { return (SDL_GetWindowFlags(SdlWindowFromHwnd(hwnd)) & SDL_WINDOW_MAXIMIZED) != 0; }
+
+bool Framed(HWND hwnd) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowBordersSize(SdlWindowFromHwnd(hwnd), &top, &left, &bottom, &right);
+  return top + left + bottom + right > 0;
+}
+
+bool Within(const RECT& r, const RECT& area) {
+  return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+}
+
+bool Same(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+RECT Outer(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+// Runs the message loop until the window is in the state wanted (or five seconds have passed: the manager
+// answers in milliseconds, a loaded machine may take longer), then a little longer for a last configure.
+template <typename Done>
+void Settle(Done done) {
   auto pump = [] {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     SDL_Delay(10);
   };
-  for (int i = 0; i < 500; ++i) {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right);
-    bool is_maximised = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED) != 0;
-    if (is_maximised == maximised && top + left + bottom + right > 0) break;
-    pump();
-  }
-  for (int i = 0; i < 20; ++i) pump();
+  for (int i = 0; i < 500 && !done(); ++i) pump();
+  for (int i = 0; i < 5; ++i) pump();
 }
+
+enum class Route { kShown, kMaximisedThenRestored, kFullScreenAndBackThenRestored };
 
 struct Case {
   const char* name;
   DWORD style;
-  bool over_work_area;  // else at 120, 90, 640 x 480
-  int show;
+  Route route;
 };
+
+// The viewer's way into full screen (frameless over the display) and out (its frame back, over the work area
+// grown by the frame's thickness, then maximised); returns the rectangle it was placed over on the way out.
+RECT FullScreenAndBack(HWND hwnd, const RECT& work) {
+  SDL_Rect d;
+  SDL_GetDisplayBounds(0, &d);
+  SetWindowLongA(hwnd, GWL_STYLE, LONG(WS_POPUP));
+  SetWindowPos(hwnd, HWND_NOTOPMOST, d.x, d.y, d.w, d.h, SWP_SHOWWINDOW);
+  SDL_Window* sdl = SdlWindowFromHwnd(hwnd);
+  Settle([sdl] { return (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; });
+  const int cx = GetSystemMetrics(SM_CXFRAME), cy = GetSystemMetrics(SM_CYFRAME);
+  RECT grown{work.left - cx, work.top - cy, work.right + cx, work.bottom + cy};
+  SetWindowLongA(hwnd, GWL_STYLE, LONG(WS_OVERLAPPEDWINDOW));
+  SetWindowPos(hwnd, HWND_NOTOPMOST, grown.left, grown.top, grown.right - grown.left, grown.bottom - grown.top,
+               SWP_SHOWWINDOW);
+  ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+  return grown;
+}
 
 // Returns the number of failed checks, having told each on stderr.
 int CheckWindows() {
@@ -125,8 +160,9 @@ int CheckWindows() {
   RECT work{};
   if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return 101;
   const Case cases[] = {
-      {"maximised over the work area", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, true, SW_SHOWMAXIMIZED},
-      {"normal", WS_OVERLAPPEDWINDOW, false, SW_SHOWNORMAL},
+      {"normal", WS_OVERLAPPEDWINDOW, Route::kShown},
+      {"maximised over the work area", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, Route::kMaximisedThenRestored},
+      {"back from full screen", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, Route::kFullScreenAndBackThenRestored},
   };
   int failures = 0;
   auto check = [&failures](bool ok, const char* name, const char* what, const RECT& r) {
@@ -136,32 +172,31 @@ int CheckWindows() {
                  long(r.bottom));
   };
   for (const Case& c : cases) {
-    RECT given = c.over_work_area ? work : RECT{120, 90, 760, 570};
+    RECT given = c.route == Route::kShown ? RECT{120, 90, 760, 570} : work;
     HWND hwnd = CreateWindowExA(WS_EX_ACCEPTFILES, "MIRTHANE", "Zelmora", c.style, given.left, given.top,
                                 given.right - given.left, given.bottom - given.top, nullptr, nullptr,
                                 PlatformInstance(), nullptr);
     if (!hwnd) return 102;
-    ShowWindow(hwnd, c.show);
+    const bool maximised = c.route != Route::kShown;
+    ShowWindow(hwnd, maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     UpdateWindow(hwnd);
-    const bool maximised = c.show == SW_SHOWMAXIMIZED;
-    Settle(hwnd, maximised);
-    RECT outer{}, client{};
-    if (maximised) {
-      GetWindowRect(hwnd, &outer);
-      check(outer.left >= work.left && outer.top >= work.top && outer.right <= work.right &&
-                outer.bottom <= work.bottom,
-            c.name, "maximised window leaves the work area", outer);
-      ShowWindow(hwnd, SW_RESTORE);
-      Settle(hwnd, false);
+    auto maximised_in_work_area = [&] { return Maximised(hwnd) && Framed(hwnd) && Within(Outer(hwnd), work); };
+    if (c.route == Route::kFullScreenAndBackThenRestored) {
+      Settle(maximised_in_work_area);
+      given = FullScreenAndBack(hwnd, work);
     }
-    GetWindowRect(hwnd, &outer);
+    if (maximised) {
+      Settle(maximised_in_work_area);
+      check(maximised_in_work_area(), c.name, "maximised window leaves the work area", Outer(hwnd));
+      ShowWindow(hwnd, SW_RESTORE);
+    }
+    Settle([&] { return !Maximised(hwnd) && Framed(hwnd) && Same(Outer(hwnd), given); });
+    RECT outer = Outer(hwnd), client{};
     GetClientRect(hwnd, &client);
     int top = 0, left = 0, bottom = 0, right = 0;
     SDL_GetWindowBordersSize(SdlWindowFromHwnd(hwnd), &top, &left, &bottom, &right);
     check(top > 0, c.name, "no frame: the manager did not decorate the window", outer);
-    check(outer.left == given.left && outer.top == given.top && outer.right == given.right &&
-              outer.bottom == given.bottom,
-          c.name, "restored outer rectangle is not the one the window was created with", outer);
+    check(Same(outer, given), c.name, "restored outer rectangle is not the one the window was placed over", outer);
     check(client.right + left + right == given.right - given.left &&
               client.bottom + top + bottom == given.bottom - given.top,
           c.name, "client plus frame is not the given size", client);
