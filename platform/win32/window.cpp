@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/win32/frame_extents.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/hosted_window.h"
 #include "platform/win32/hwnd.h"
@@ -164,6 +165,13 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
   if (IsFrameless(LONG(style))) flags |= SDL_WINDOW_BORDERLESS;
   SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
   if (!sdl) return nullptr;
+  // The size given is the outer one, frame included, as Win32 means it; SDL sizes the client. The manager places
+  // the frame's corner at x, y, so the client is the given size less the frame, and the window restored from
+  // maximised comes back within the rectangle it was created over.
+  FrameExtents frame;
+  if (!(flags & SDL_WINDOW_BORDERLESS) && AskFrameExtents(sdl, &frame))
+    SDL_SetWindowSize(sdl, std::max(1, width - frame.left - frame.right),
+                      std::max(1, height - frame.top - frame.bottom));
 
   auto record = std::make_unique<WindowRecord>();
   record->sdl = sdl;
@@ -175,6 +183,7 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWO
   record->ex_style = LONG(ex_style);
   record->title = title ? title : "";
   record->accept_files = (ex_style & WS_EX_ACCEPTFILES) != 0;
+  record->frame = frame;
   SDL_GetWindowSize(sdl, &record->last_width, &record->last_height);
   record->last_size_kind = SIZE_RESTORED;
   HICON icon = it->second.wc.hIcon;
@@ -358,8 +367,14 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, 
       // Win32 places the outer rectangle; SDL places the client.
       int top, left, bottom, right;
       Borders(w, &top, &left, &bottom, &right);
+      // Before the window is first shown, and just after its frame comes back (leaving full screen), SDL knows
+      // no frame until the manager's next update: the client is sized by the frame the manager adds all the
+      // same, while the position stays in SDL's terms, since SDL takes its own frame off again.
+      FrameExtents size_frame{left, right, top, bottom};
+      if (!(left | right | top | bottom) && !IsFrameless(w->style)) size_frame = w->frame;
       if (!(flags & SWP_NOSIZE))
-        SDL_SetWindowSize(w->sdl, std::max(1, width - left - right), std::max(1, height - top - bottom));
+        SDL_SetWindowSize(w->sdl, std::max(1, width - size_frame.left - size_frame.right),
+                          std::max(1, height - size_frame.top - size_frame.bottom));
       if (!(flags & SWP_NOMOVE)) SDL_SetWindowPosition(w->sdl, x + left, y + top);
     }
   }

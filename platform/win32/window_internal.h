@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/frame_extents.h"
 #include "platform/win32/messages.h"
 
 namespace win32_internal {
@@ -25,6 +26,8 @@ struct WindowRecord {
   bool fullscreen = false;
   bool paint_pending = false;
   bool erase_pending = false;
+  // The frame the window manager said it would add when the window was made (none without a manager).
+  FrameExtents frame;
   // Last WM_SIZE sent, so that repeated SDL size events send one message.
   int last_size_kind = -1;
   int last_width = -1;
