@@ -98,6 +98,8 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND override_wind
                     same ? GL_NEAREST : GL_LINEAR);
   SDL_GL_SwapWindow(window_);
   BindDrawFbo(CurrentTarget()->fbo);
+  NotePresented();
+  KeepPresentInterval();
   return D3D_OK;
 }
 
