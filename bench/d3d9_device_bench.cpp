@@ -1,6 +1,6 @@
 // Speed of the Direct3D 9 device on OpenGL against a bare OpenGL program drawing the same pictures: lit triangles
-// from a vertex buffer, textured screen quads drawn one by one from memory; also lit triangles from memory and an
-// unchanged state.
+// from a vertex buffer, textured screen quads drawn one by one from memory, blended quads of one texture with no
+// state change between draws; also lit triangles from memory and an unchanged state.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -229,13 +229,50 @@ constexpr UINT kQuadTextureSide = 64;
 int QuadTexture(int i) { return (i / 7) % kQuadTextures; }
 uint8_t TextureByte(int t) { return uint8_t(0x50 + 0x30 * t); }
 
-// The bare program's side of the quads: a streaming buffer written front to back, the vertex offset passed as the
-// first vertex, and one program per alpha operation.
+// The bare program's quads from memory: a streaming buffer written front to back, the vertex offset passed as
+// the first vertex of each draw. Made and dropped with the bare program's context current.
+struct BareQuadStream {
+  static constexpr GLsizei kStride = sizeof(ScreenVertex);
+  GLuint buffer = 0;
+  size_t size = 4u << 20, head = 0;
+
+  void Init() {
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, GL_STREAM_DRAW);
+  }
+  void Destroy() { glDeleteBuffers(1, &buffer); }
+  void Bind() {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, kStride, nullptr);
+    glDisableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, kStride, reinterpret_cast<const void*>(16));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<const void*>(20));
+  }
+  void Draw(const ScreenVertex q[4]) {
+    const size_t bytes = 4 * sizeof(ScreenVertex);
+    size_t at = (head + kStride - 1) / kStride * kStride;
+    if (at + bytes > size) {
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, GL_STREAM_DRAW);
+      at = 0;
+    }
+    void* dst = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(bytes),
+                                 GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    std::memcpy(dst, q, bytes);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    head = at + bytes;
+    glDrawArrays(GL_TRIANGLE_STRIP, GLint(at / kStride), 4);
+  }
+};
+
+// The bare program's side of the quads: the stream and one program per alpha operation.
 struct BareQuads {
   GLuint programs[2] = {0, 0};  // alpha modulated, texture alpha
   GLuint textures[kQuadTextures] = {};
-  GLuint buffer = 0;
-  size_t size = 4u << 20, head = 0;
+  BareQuadStream stream;
 
   BareQuads() {
     Bare().MakeCurrent();
@@ -258,16 +295,14 @@ struct BareQuads {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, GL_STREAM_DRAW);
+    stream.Init();
   }
   ~BareQuads() {
     Bare().MakeCurrent();
     glDeleteProgram(programs[0]);
     glDeleteProgram(programs[1]);
     glDeleteTextures(kQuadTextures, textures);
-    glDeleteBuffers(1, &buffer);
+    stream.Destroy();
   }
   void Frame(int quads) {
     Bare().BeginFrame(kBackground);
@@ -279,15 +314,7 @@ struct BareQuads {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glActiveTexture(GL_TEXTURE0);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const GLsizei stride = sizeof(ScreenVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glDisableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(16));
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(20));
+    stream.Bind();
     GLuint bound_texture = 0, bound_program = 0;
     for (int i = 0; i < quads; ++i) {
       ScreenVertex q[4];
@@ -296,17 +323,7 @@ struct BareQuads {
       if (t != bound_texture) glBindTexture(GL_TEXTURE_2D, bound_texture = t);
       const GLuint p = programs[q[0].colour >> 24 == 0xff ? 1 : 0];
       if (p != bound_program) glUseProgram(bound_program = p);
-      size_t at = (head + stride - 1) / stride * stride;
-      if (at + sizeof q > size) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, GL_STREAM_DRAW);
-        at = 0;
-      }
-      void* dst = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(at), sizeof q,
-                                   GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-      std::memcpy(dst, q, sizeof q);
-      glUnmapBuffer(GL_ARRAY_BUFFER);
-      head = at + sizeof q;
-      glDrawArrays(GL_TRIANGLE_STRIP, GLint(at / stride), 4);
+      stream.Draw(q);
     }
     Bare().EndFrame();
   }
@@ -356,6 +373,120 @@ void BM_TexturedScreenQuads(benchmark::State& state) {
   for (IDirect3DTexture9* t : textures) t->Release();
 }
 BENCHMARK(BM_TexturedScreenQuads)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The per-draw cost alone: 2,000 blended quads per frame, each its own draw from memory, one 64 x 64 texture set
+// once and no state changed between draws (lighting, depth and culling off). Each quad has one colour of its own.
+constexpr int kBlendedQuads = 2000;
+
+void BlendedQuad(int i, ScreenVertex q[4]) {
+  ScreenQuad(i, q);
+  const D3DCOLOR c = D3DCOLOR(0x40 + 0x30 * (i % 4)) << 24 | D3DCOLOR(i * 2654435761u >> 8 & 0xffffff);
+  for (int k = 0; k < 4; ++k) q[k].colour = c;
+}
+
+// Texel (x, y) of the quads' texture: alpha and colour vary across; down, the colour changes at row 32 alone, as
+// the quads' pixel centres fall on the boundaries of rows 16 and 48, where two programs may round apart.
+uint32_t BlendedTexel(UINT x, UINT y) { return (x * 4) << 24 | (y / 32 * 0x80) << 16 | (x * 3) << 8 | 0x80; }
+
+// The bare program's side: one program, one texture, the stream.
+struct BareBlendedQuads {
+  GLuint program = 0, texture = 0;
+  BareQuadStream stream;
+
+  BareBlendedQuads() {
+    Bare().MakeCurrent();
+    program = bare_gl::Program(bare_gl::kQuadVertex, bare_gl::kQuadFragment);
+    glUseProgram(program);
+    glUniform4f(glGetUniformLocation(program, "u_viewport"), 0, 0, float(kWidth), float(kHeight));
+    glUniform2f(glGetUniformLocation(program, "u_half_pixel"), 1.0f / float(kWidth), -1.0f / float(kHeight));
+    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    std::vector<uint32_t> texels(size_t(kQuadTextureSide) * kQuadTextureSide);
+    for (UINT y = 0; y < kQuadTextureSide; ++y)
+      for (UINT x = 0; x < kQuadTextureSide; ++x) texels[y * kQuadTextureSide + x] = BlendedTexel(x, y);
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kQuadTextureSide, kQuadTextureSide, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    stream.Init();
+  }
+  ~BareBlendedQuads() {
+    Bare().MakeCurrent();
+    glDeleteProgram(program);
+    glDeleteTextures(1, &texture);
+    stream.Destroy();
+  }
+  void Frame() {
+    Bare().BeginFrame(kBackground);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    stream.Bind();
+    for (int i = 0; i < kBlendedQuads; ++i) {
+      ScreenVertex q[4];
+      BlendedQuad(i, q);
+      stream.Draw(q);
+    }
+    Bare().EndFrame();
+  }
+};
+
+void BM_BlendedQuadsOneTexture(benchmark::State& state) {
+  IDirect3DDevice9* d = Shared().device;
+  if (!d || !Bare().ok()) {
+    state.SkipWithError("no device");
+    return;
+  }
+  IDirect3DTexture9* texture = nullptr;
+  D3DLOCKED_RECT lr;
+  if (FAILED(d->CreateTexture(kQuadTextureSide, kQuadTextureSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                              nullptr)) ||
+      FAILED(texture->LockRect(0, &lr, nullptr, 0))) {
+    state.SkipWithError("no texture");
+    return;
+  }
+  for (UINT y = 0; y < kQuadTextureSide; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + size_t(y) * lr.Pitch);
+    for (UINT x = 0; x < kQuadTextureSide; ++x) row[x] = BlendedTexel(x, y);
+  }
+  texture->UnlockRect(0);
+  d->SetRenderState(D3DRS_LIGHTING, FALSE);
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  d->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+  d->SetTexture(0, texture);
+  BareBlendedQuads bare;
+  CompareFrames(
+      state,
+      [&] {
+        Frame(d, [&] {
+          for (int i = 0; i < kBlendedQuads; ++i) {
+            ScreenVertex q[4];
+            BlendedQuad(i, q);
+            d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(ScreenVertex));
+          }
+        });
+      },
+      [&] { bare.Frame(); });
+  d->SetTexture(0, nullptr);
+  d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  texture->Release();
+}
+BENCHMARK(BM_BlendedQuadsOneTexture)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_UnchangedSetRenderState(benchmark::State& state) {
   IDirect3DDevice9* d = Shared().device;

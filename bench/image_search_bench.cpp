@@ -1,6 +1,8 @@
 // The content-based image search over a folder of 1,000 JPEGs, against decoding the same files alone, which is
-// the search's floor: the counter ratio_to_decoding says how much the walk, the list file, the histograms and
-// the progress box add.
+// the search's floor: the counter ratio_to_decoding says how much the walk, the list file, the histograms, the
+// progress box and the opening of the matches add. The search ends with a fade in from black that runs for a
+// fixed 600 ms by the clock whatever the search did; it is timed alone in the same run (fade_ms) and taken off
+// the search's time for that ratio. ratio_with_fade keeps it in.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "app/options.h"
 #include "app/screen_globals.h"
 #include "browser/image_search.h"
+#include "browser/screen_capture.h"
 #include "engine/graphics.h"
 #include "engine/texture.h"
 #include "engine/texture_manager.h"
@@ -112,6 +115,16 @@ void BM_DecodeJpegsAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeJpegsAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The search's closing fade on its own: one frame of the mode function the search hands over to captured, then
+// drawn under black fading out for 600 ms, as the search does once it has opened its matches.
+double FadeIn() {
+  const auto start = std::chrono::steady_clock::now();
+  cTexture* capture = CaptureModeFrame("SplashScreen");
+  RunScreenFade(capture, PlatformClock(), 600, 0xFF000000, [](long e) { return 255 - int(255 * e / 600); });
+  DeleteCapture(capture);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_ImageSearch(benchmark::State& state) {
   Setup& setup = TheSetup();
   if (!setup.ready) {
@@ -119,7 +132,7 @@ void BM_ImageSearch(benchmark::State& state) {
     return;
   }
   if (setup.decodeSeconds == 0.0) setup.decodeSeconds = DecodeAll(setup);
-  double searchSeconds = 0.0;
+  double searchSeconds = 0.0, fadeSeconds = 0.0;
   for (auto _ : state) {
     g_searchImagePath = new char[setup.index.size() + 1];
     std::memcpy(g_searchImagePath, setup.index.c_str(), setup.index.size() + 1);
@@ -129,9 +142,14 @@ void BM_ImageSearch(benchmark::State& state) {
     searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     delete[] g_searchImagePath;
     g_searchImagePath = nullptr;
+    state.PauseTiming();
+    fadeSeconds = FadeIn();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
-  state.counters["ratio_to_decoding"] = searchSeconds / setup.decodeSeconds;
+  state.counters["fade_ms"] = fadeSeconds * 1000.0;
+  state.counters["ratio_to_decoding"] = (searchSeconds - fadeSeconds) / setup.decodeSeconds;
+  state.counters["ratio_with_fade"] = searchSeconds / setup.decodeSeconds;
 }
 BENCHMARK(BM_ImageSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -234,6 +234,24 @@ void cHistogram::CountPixel(uint32_t word) {
   if (index >= 0 && index < binCount) ++counts[index];
 }
 
+void cHistogram::CountRow(const uint32_t* pixel, unsigned width, uint32_t opaque) {
+  // CountPixel over a row of 32-bit pixels with the channel terms ready, the counts kept in locals.
+  const int* red = channelBins[0];
+  const int* green = channelBins[1];
+  const int* blue = channelBins[2];
+  int* const bins = counts;
+  const unsigned bins_end = unsigned(binCount);
+  int counted = 0;
+  for (UINT x = 0; x < width; ++x) {
+    const uint32_t word = pixel[x] | opaque;
+    if ((word >> 24) == 0) continue;
+    ++counted;
+    const int index = red[(word >> 16) & 0xFF] + green[(word >> 8) & 0xFF] + blue[word & 0xFF];
+    if (unsigned(index) < bins_end) ++bins[index];
+  }
+  pixelCount += counted;
+}
+
 void cHistogram::PrepareChannelBins() {
   // The bin index is a sum of one term per dimension, so each channel value's term is worked out once, by the
   // same arithmetic GetBinIndex does.
@@ -291,7 +309,9 @@ bool cHistogram::FillFromTexture(cTexture* texture) {
   if (bits && pitch >= 0 && static_cast<size_t>(pitch) >= rowBytes) {
     const BYTE* row = static_cast<const BYTE*>(bits);
     for (UINT y = 0; y < rows; ++y, row += pitch) {
-      if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+      if ((format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && channelBinsReady) {
+        CountRow(reinterpret_cast<const uint32_t*>(row), width, format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0);
+      } else if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
         const uint32_t opaque = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
         const DWORD* pixel = reinterpret_cast<const DWORD*>(row);
         for (UINT x = 0; x < width; ++x) CountPixel(pixel[x] | opaque);

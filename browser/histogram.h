@@ -51,6 +51,8 @@ class cHistogram {
  private:
   // Each channel value's share of the cell index of three-channel histograms, made at every fill.
   void PrepareChannelBins();
+  // CountPixel over a row of 32-bit words (opaque or-ed in), once the channel terms are made.
+  void CountRow(const uint32_t* pixel, unsigned width, uint32_t opaque);
   int channelBins[3][256] = {};
   bool channelBinsReady = false;
 };

@@ -88,9 +88,10 @@ bool BeginProgressFrame(const char* text) {
   return true;
 }
 
+// The box is drawn for every step but shown at most once per refresh of the display.
 void EndProgressFrame() {
   g_graphics->EndSprite();
-  g_graphics->Present();
+  g_graphics->PresentWhenDue();
 }
 
 // Text of the input box cut at both ends of blanks, tabs and line breaks, at most 519 bytes; null when empty.

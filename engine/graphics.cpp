@@ -159,6 +159,7 @@ bool cGraphics::CreateDevice(HWND targetWindow, int width, int height, cTextureM
 
   displayBitDepth = GetFormatBitDepth(mode.Format);
   if (displayBitDepth == 0) return false;
+  refreshRate_ = mode.RefreshRate > 0 ? mode.RefreshRate : 60;
 
   presentParams = D3DPRESENT_PARAMETERS{};
   presentParams.BackBufferWidth = 0;
@@ -274,6 +275,7 @@ bool cGraphics::EndFrame() {
   if (!device) return false;
   device->EndScene();
   if (device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) deviceLost = true;
+  NotePresent();
   for (DWORD stage = 0; stage < 8; ++stage) device->SetTexture(stage, nullptr);
   if (textureManager) textureManager->Purge();
   return true;
@@ -283,7 +285,20 @@ bool cGraphics::Present() {
   if (!device) return false;
   device->EndScene();
   if (device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) deviceLost = true;
+  NotePresent();
   return true;
+}
+
+bool cGraphics::PresentWhenDue() {
+  if (!device) return false;
+  if (!presentedOnce_ || uint64_t(timeGetTime() - lastPresentTime_) * refreshRate_ >= 1000) return Present();
+  device->EndScene();
+  return true;
+}
+
+void cGraphics::NotePresent() {
+  lastPresentTime_ = timeGetTime();
+  presentedOnce_ = true;
 }
 
 bool cGraphics::NotifyLostDevice() {

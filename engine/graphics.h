@@ -49,6 +49,9 @@ class cGraphics {
   bool EndFrame();
   // Ends the scene and presents without EndFrame's clean-up.
   bool Present();
+  // As Present, unless the last present came less than one refresh period ago: a frame shown sooner would never
+  // reach the screen, so the scene is only ended and the frame stays in the back buffer. False without a device.
+  bool PresentWhenDue();
   bool Resize();
   bool NotifyLostDevice();
   bool ResetDevice();
@@ -127,7 +130,12 @@ class cGraphics {
                  D3DCOLOR colour);
   void DrawQuad(cTexture* texture, D3DCOLOR colour);
   void DrawColorVertices(D3DPRIMITIVETYPE type, sColorVertex* vertices, UINT vertexCount, UINT primitiveCount);
+  void NotePresent();
   D3DDEVTYPE deviceType_ = D3DDEVTYPE_HAL;
+  // The display's refresh rate (60 when it reports none) and when the last present returned (timeGetTime).
+  UINT refreshRate_ = 60;
+  DWORD lastPresentTime_ = 0;
+  bool presentedOnce_ = false;
 };
 
 // The application's one device object.

@@ -26,6 +26,7 @@
 #include "browser/histogram.h"
 #include "browser/tests/screens_fixture.h"
 #include "engine/logger.h"
+#include "platform/d3d9/test_hooks.h"
 #include "platform/d3dx9.h"
 #include "platform/win32.h"
 #include "ui/container.h"
@@ -193,6 +194,21 @@ class ImageSearchTest : public ScreensTest {
     return lines;
   }
 
+  // The colours of the tree's index picture.
+  void BuildIndex(cHistogramRGB* index) {
+    cTexture* texture = new cTexture;
+    made_.push_back(texture);
+    ASSERT_TRUE(texture->LoadFromFile(graphics_, index_.c_str(), D3DFMT_A8R8G8B8, false));
+    ASSERT_TRUE(index->Build(texture));
+  }
+  // The comparison of the pictures the last Collect listed with the index.
+  void CompareCollected(const cHistogramRGB& index, unsigned count, std::vector<sSearchHit>* hits) {
+    FILE* list = std::fopen(dir_.Path("collected.txt").c_str(), "r");
+    ASSERT_NE(list, nullptr);
+    CompareImages(&index, hits, list, int(count));
+    std::fclose(list);
+  }
+
   static inline int s_pressAt = -1;
   static inline int s_pressPhase = -1;
   static inline int s_redraws = 0;
@@ -239,16 +255,10 @@ TEST_F(ImageSearchTest, ComparisonKeepsTheAlikeAndSortsThemClosestFirst) {
   bool finished = false;
   const std::vector<std::string> listed = Collect(root_, &count, &finished);
   ASSERT_EQ(listed.size(), 6u);
-  cTexture* indexTexture = new cTexture;
-  made_.push_back(indexTexture);
-  ASSERT_TRUE(indexTexture->LoadFromFile(graphics_, index_.c_str(), D3DFMT_A8R8G8B8, false));
   cHistogramRGB index;
-  ASSERT_TRUE(index.Build(indexTexture));
-  FILE* list = std::fopen(dir_.Path("collected.txt").c_str(), "r");
-  ASSERT_NE(list, nullptr);
+  ASSERT_NO_FATAL_FAILURE(BuildIndex(&index));
   std::vector<sSearchHit> hits;
-  CompareImages(&index, &hits, list, int(count));
-  std::fclose(list);
+  ASSERT_NO_FATAL_FAILURE(CompareCollected(index, count, &hits));
   SortSearchHits(&hits);
   std::vector<std::string> order;
   for (const sSearchHit& hit : hits) order.push_back(hit.path);
@@ -266,15 +276,76 @@ TEST_F(ImageSearchTest, ComparisonKeepsTheAlikeAndSortsThemClosestFirst) {
   g_searchProgressHook = PressAtHook;
   s_pressPhase = 1;
   s_pressAt = 4;
-  list = std::fopen(dir_.Path("collected.txt").c_str(), "r");
-  ASSERT_NE(list, nullptr);
-  CompareImages(&index, &hits, list, int(count));
-  std::fclose(list);
+  ASSERT_NO_FATAL_FAILURE(CompareCollected(index, count, &hits));
   ReleaseF5();
   order.clear();
   for (const sSearchHit& hit : hits) order.push_back(hit.path);
   EXPECT_EQ(order, (std::vector<std::string>{warmer_, copy_}));  // a/checks, a/warmer, b/copy compared
   for (sSearchHit& hit : hits) delete[] hit.path;
+}
+
+// Every step of the walk and of the comparison draws its box; it is presented only when one refresh of the
+// display has passed since the last present, the frames between would never reach the screen.
+TEST_F(ImageSearchTest, EveryStepDrawsItsBoxAndPresentsAtMostOncePerRefresh) {
+  MakeTree();
+  struct sStep {
+    int phase;
+    unsigned done;
+    uint64_t presents;
+    uint32_t barEnd;  // phase 1: the back buffer at the bar's right end for this step
+  };
+  static std::vector<sStep> steps;
+  static unsigned candidates = 0;
+  steps.clear();
+  candidates = 0;
+  // Each step takes 5 ms of the clock.
+  g_searchProgressHook = [](int phase, unsigned done) {
+    sStep step{phase, done, D3D9TestPresentCount(), 0};
+    if (phase == 1) {
+      std::vector<uint32_t> pixels;
+      UINT width = 0;
+      EXPECT_TRUE(D3D9TestReadBackBuffer(g_graphics->device, &pixels, &width, nullptr));
+      const int half = int((300 - 2) * done * 0.5 / candidates);
+      const size_t at = size_t(kHeight / 2 - 60 + 3) * width + size_t(kWidth / 2 + half);
+      step.barEnd = at < pixels.size() ? pixels[at] : 0;
+    }
+    steps.push_back(step);
+    PlatformAdvanceFakeTime(5);
+  };
+  PlatformAdvanceFakeTime(1000);
+  const uint64_t before = D3D9TestPresentCount();
+  const DWORD start = timeGetTime();
+  unsigned count = 0;
+  bool finished = false;
+  Collect(root_, &count, &finished);
+  ASSERT_EQ(count, 6u);
+  candidates = count;
+  cHistogramRGB index;
+  ASSERT_NO_FATAL_FAILURE(BuildIndex(&index));
+  std::vector<sSearchHit> hits;
+  ASSERT_NO_FATAL_FAILURE(CompareCollected(index, count, &hits));
+  for (sSearchHit& hit : hits) delete[] hit.path;
+
+  D3DDISPLAYMODE mode{};
+  ASSERT_EQ(graphics_->direct3D->GetAdapterDisplayMode(0, &mode), D3D_OK);
+  const uint64_t rate = mode.RefreshRate ? mode.RefreshRate : 60;
+  ASSERT_GT(steps.size(), 12u);
+  uint64_t last = before;
+  DWORD lastShown = 0;
+  int shown = 0;
+  for (size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE(k);
+    const DWORD now = start + DWORD(5 * k);
+    const bool due = k == 0 || uint64_t(now - lastShown) * rate >= 1000;
+    EXPECT_EQ(steps[k].presents - last, due ? 1u : 0u);
+    if (due) {
+      lastShown = now;
+      ++shown;
+    }
+    last = steps[k].presents;
+    if (steps[k].phase == 1) EXPECT_NE(steps[k].barEnd, 0xFF000000u) << "bar of step " << steps[k].done;
+  }
+  EXPECT_LT(shown, int(steps.size()) / 2);
 }
 
 TEST_F(ImageSearchTest, SearchRanksTheCopyFirstTheShiftedCopyNextAndLeavesTheRestOut) {

@@ -12,6 +12,7 @@
 #include "engine/graphics.h"
 #include "engine/tests/graphics_fixture.h"
 #include "platform/d3dx9.h"
+#include "platform/win32.h"
 #include "platform/win32/hwnd.h"
 
 namespace {
@@ -629,6 +630,36 @@ TEST_F(GraphicsTest, SavedStatesComeBackAndFramesEndWithoutAManager) {
   EXPECT_TRUE(graphics_->Present());
 }
 
+// Frames shown sooner than one refresh after the last present never reach the screen: they are drawn into the
+// back buffer and not presented.
+TEST_F(GraphicsTest, PresentWhenDueSkipsFramesWithinARefreshOfTheLastPresent) {
+  D3DDISPLAYMODE mode{};
+  ASSERT_EQ(graphics_->direct3D->GetAdapterDisplayMode(0, &mode), D3D_OK);
+  const DWORD rate = mode.RefreshRate ? mode.RefreshRate : 60;
+  const DWORD period = (1000 + rate - 1) / rate;  // whole milliseconds of one refresh, rounded up
+  const uint64_t presents = D3D9TestPresentCount();
+  auto frame = [&](D3DCOLOR colour) {
+    EXPECT_TRUE(graphics_->BeginFrame(colour));
+    EXPECT_TRUE(graphics_->PresentWhenDue());
+    return D3D9TestPresentCount() - presents;
+  };
+  EXPECT_EQ(frame(0xFF102030), 1u);  // the first present is always due
+  PlatformAdvanceFakeTime(period - 1);
+  EXPECT_EQ(frame(0xFF405060), 1u);
+  EXPECT_EQ(Pixels()[0], 0xFF405060u);  // drawn, not shown
+  PlatformAdvanceFakeTime(1);
+  EXPECT_EQ(frame(0xFF708090), 2u);
+  // Every other present counts as the last one too.
+  PlatformAdvanceFakeTime(period);
+  ASSERT_TRUE(graphics_->BeginFrame(0));
+  EXPECT_TRUE(graphics_->EndFrame());
+  EXPECT_EQ(frame(0), 3u);
+  PlatformAdvanceFakeTime(period);
+  ASSERT_TRUE(graphics_->BeginFrame(0));
+  EXPECT_TRUE(graphics_->Present());
+  EXPECT_EQ(frame(0), 4u);
+}
+
 TEST_F(GraphicsTest, RenderTargetsDrawBackTheRightWayUp) {
   const int top = manager_->CreateRenderTarget("top", 32, 32);
   const int other = manager_->CreateRenderTarget("other", 16, 16);
@@ -680,6 +711,7 @@ TEST(GraphicsWithoutDevice, CallsFailAndChangeNothing) {
   EXPECT_FALSE(graphics.BeginFrame(0));
   EXPECT_FALSE(graphics.EndFrame());
   EXPECT_FALSE(graphics.Present());
+  EXPECT_FALSE(graphics.PresentWhenDue());
   EXPECT_FALSE(graphics.ApplyRenderSettings(&settings));
   EXPECT_FALSE(graphics.SetTexture(nullptr));
   EXPECT_FALSE(graphics.SetPerspective(1, 1, 1, 2));

@@ -94,6 +94,22 @@ HRESULT Device::Init(D3DPRESENT_PARAMETERS* params) {
   return D3D_OK;
 }
 
+namespace {
+
+// Storage for the back buffer's colour, on the bound texture. Left to choose, the driver keeps it in the byte
+// order of its data, B, G, R, A, which is the window's own on common displays: a present is then a straight
+// copy rather than a drawn blit. A driver that would keep fewer than 8 bits a channel gets the sized format.
+void AllocateBackBufferStorage(UINT width, UINT height) {
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  GLint bits[4] = {0, 0, 0, 0};
+  const GLenum channels[4] = {GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE, GL_TEXTURE_BLUE_SIZE, GL_TEXTURE_ALPHA_SIZE};
+  for (int i = 0; i < 4; ++i) glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, channels[i], &bits[i]);
+  if (bits[0] != 8 || bits[1] != 8 || bits[2] != 8 || bits[3] != 8)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+}
+
+}  // namespace
+
 HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* params) {
   D3DPRESENT_PARAMETERS pp = *params;
   if (pp.BackBufferWidth == 0 || pp.BackBufferHeight == 0) {
@@ -112,8 +128,7 @@ HRESULT Device::ApplyPresentParameters(D3DPRESENT_PARAMETERS* params) {
   GLuint colour = 0;
   glGenTextures(1, &colour);
   BindUploadTexture(colour);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(pp.BackBufferWidth), GLsizei(pp.BackBufferHeight), 0, GL_BGRA,
-               GL_UNSIGNED_BYTE, nullptr);
+  AllocateBackBufferStorage(pp.BackBufferWidth, pp.BackBufferHeight);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   RenderTargetGl target;
   if (!CreateTargetGl(&target, colour, pp.BackBufferWidth, pp.BackBufferHeight)) {

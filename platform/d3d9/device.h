@@ -400,6 +400,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
   ShaderKey CurrentShaderKey(GLenum mode, const VertexLayout& layout) const;
   GLuint ProgramFor(const ShaderKey& key);  // compiled at the first draw of its state; 0 when it fails
   void FillUniforms(std::vector<uint8_t>* out);
+  void KeepPresentInterval();  // pacing.cpp
 
   Direct3D* parent_;
   SDL_Window* window_;
@@ -428,6 +429,9 @@ class Device final : public ComObject<IDirect3DDevice9> {
   GlCache gl_;
   std::vector<uint8_t> uniform_scratch_;
   bool last_points_ = false;
+  // When the last present returned, on the pacing clock.
+  uint64_t last_present_ns_ = 0;
+  bool presented_before_ = false;
 };
 
 // The Direct3D object: adapter queries and device creation.
@@ -456,9 +460,20 @@ D3DFORMAT DesktopFormat();
 // Says once on stderr that `what` is honoured only in part.
 void NoteLimited(const char* what);
 
+// The clock presents keep their interval by (pacing.cpp): monotonic nanoseconds and a sleep. A test may set its
+// own; null restores the system's.
+struct PacingClock {
+  uint64_t (*now_ns)();
+  void (*sleep_ns)(uint64_t ns);
+};
+void SetPacingClock(const PacingClock* clock);
+// One refresh of the display mode the adapter reports; 60 Hz when it gives no rate.
+uint64_t RefreshPeriodNs();
+
 // The test seams' shared counters (test_hooks.cpp).
 void NoteCall(const char* name, std::initializer_list<long long> args = {});
 void NoteGlStateCalls(uint64_t n);
+void NotePresented();
 bool StrictReset();
 bool TextureFormatRefused(D3DFORMAT format);
 bool DiscardOnPresent();

@@ -104,6 +104,8 @@ HRESULT Device::Present(const RECT* source, const RECT* dest, HWND override_wind
     glClear(GL_COLOR_BUFFER_BIT);
   }
   BindDrawFbo(CurrentTarget()->fbo);
+  NotePresented();
+  KeepPresentInterval();
   return D3D_OK;
 }
 

@@ -19,6 +19,7 @@ struct Seams {
   std::atomic<uint64_t> calls{0};
   std::vector<std::string> log;
   std::atomic<uint64_t> gl_state_calls{0};
+  std::atomic<uint64_t> presents{0};
   std::atomic<bool> strict_reset{false};
   std::atomic<bool> discard_on_present{false};
   std::atomic<int> refused_formats[2] = {D3DFMT_UNKNOWN, D3DFMT_UNKNOWN};
@@ -50,6 +51,8 @@ void NoteCall(const char* name, std::initializer_list<long long> args) {
 }
 
 void NoteGlStateCalls(uint64_t n) { seams().gl_state_calls += n; }
+
+void NotePresented() { ++seams().presents; }
 
 bool StrictReset() { return seams().strict_reset; }
 
@@ -88,6 +91,12 @@ void D3D9TestClearCallLog() {
 uint64_t D3D9TestCallCount() { return zd3d::seams().calls; }
 const std::vector<std::string>& D3D9TestCallLog() { return zd3d::seams().log; }
 uint64_t D3D9TestGlStateCallCount() { return zd3d::seams().gl_state_calls; }
+uint64_t D3D9TestPresentCount() { return zd3d::seams().presents; }
+
+void D3D9TestSetPresentClock(uint64_t (*now_ns)(), void (*sleep_ns)(uint64_t ns)) {
+  const zd3d::PacingClock clock{now_ns, sleep_ns};
+  zd3d::SetPacingClock(now_ns && sleep_ns ? &clock : nullptr);
+}
 
 bool D3D9TestReadBackBuffer(IDirect3DDevice9* device, std::vector<uint32_t>* pixels, UINT* width, UINT* height) {
   zd3d::Device* d = device ? zd3d::FromInterface(device) : nullptr;

@@ -21,6 +21,15 @@ const std::vector<std::string>& D3D9TestCallLog();
 // the calls of Clear, Present and resource creation are not included.
 uint64_t D3D9TestGlStateCallCount();
 
+// Presents that reached the window (of any device) since the program started; never reset.
+uint64_t D3D9TestPresentCount();
+
+// The clock by which presents of D3DPRESENT_INTERVAL_DEFAULT and _ONE keep one refresh period apart: while set,
+// `now_ns` gives the time in nanoseconds and `sleep_ns` is called for the wait instead of the system's monotonic
+// clock and sleep. Null arguments restore the system's. While the platform's fake time is on and no clock is set
+// here, presents are not paced.
+void D3D9TestSetPresentClock(uint64_t (*now_ns)(), void (*sleep_ns)(uint64_t ns));
+
 // The current contents of the device's back buffer, top row first, one 0xAARRGGBB word per pixel.
 // False for a device not made by this layer.
 bool D3D9TestReadBackBuffer(IDirect3DDevice9* device, std::vector<uint32_t>* pixels, UINT* width, UINT* height);

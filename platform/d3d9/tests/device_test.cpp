@@ -1,7 +1,10 @@
-// The device's interfaces: creation and caps, refused calls, the state shadow, state blocks, reference counts.
+// The device's interfaces: creation and caps, refused calls, the state shadow, state blocks, reference counts,
+// the present interval.
+#include <chrono>
 #include <functional>
 
 #include "platform/d3d9/tests/device_fixture.h"
+#include "platform/d3d9/tests/hidden_device.h"
 #include "platform/win32/hwnd.h"
 
 namespace {
@@ -382,6 +385,82 @@ TEST_F(DeviceCallTest, BufferDrawsCheckTheirRanges) {
   device_->SetIndices(nullptr);
   ib->Release();
   vb->Release();
+}
+
+// A clock that stands still until the device sleeps on it or the test moves it.
+struct SteppedClock {
+  static inline uint64_t now = 0;
+  static inline std::vector<uint64_t> sleeps;
+  static uint64_t Now() { return now; }
+  static void Sleep(uint64_t ns) {
+    sleeps.push_back(ns);
+    now += ns;
+  }
+};
+
+class PresentIntervalTest : public DeviceTest {
+ protected:
+  void TearDown() override {
+    D3D9TestSetPresentClock(nullptr, nullptr);
+    DeviceTest::TearDown();
+  }
+  // One refresh of the adapter's display mode, 60 Hz when it gives no rate.
+  uint64_t Period() {
+    D3DDISPLAYMODE mode{};
+    EXPECT_EQ(d3d_->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    return 1000000000ull / (mode.RefreshRate ? mode.RefreshRate : 60);
+  }
+  void UseInterval(UINT interval) {
+    D3DPRESENT_PARAMETERS p = HiddenDeviceParams(kWidth, kHeight);
+    p.PresentationInterval = interval;
+    ASSERT_EQ(device_->Reset(&p), D3D_OK);
+  }
+  HRESULT Present() { return device_->Present(nullptr, nullptr, nullptr, nullptr); }
+};
+
+TEST_F(PresentIntervalTest, PresentReturnsOneRefreshAfterThePreviousUnlessImmediate) {
+  const uint64_t period = Period();
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  D3D9TestSetPresentClock(SteppedClock::Now, SteppedClock::Sleep);
+  SteppedClock::now = 1000 * period;
+  struct Case {
+    UINT interval;
+    bool paced;
+  } cases[] = {{D3DPRESENT_INTERVAL_DEFAULT, true}, {D3DPRESENT_INTERVAL_ONE, true},
+               {D3DPRESENT_INTERVAL_IMMEDIATE, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval);
+    UseInterval(c.interval);
+    SteppedClock::now += 10 * period;
+    ASSERT_EQ(Present(), D3D_OK);
+    SteppedClock::sleeps.clear();
+    const uint64_t first = SteppedClock::now;
+    // A quick frame waits out the rest of the refresh; a slow one does not wait at all.
+    SteppedClock::now += period / 4;
+    ASSERT_EQ(Present(), D3D_OK);
+    if (c.paced) {
+      EXPECT_EQ(SteppedClock::sleeps, std::vector<uint64_t>{period - period / 4});
+      EXPECT_EQ(SteppedClock::now - first, period);
+    } else {
+      EXPECT_TRUE(SteppedClock::sleeps.empty());
+    }
+    SteppedClock::sleeps.clear();
+    SteppedClock::now += 2 * period;
+    ASSERT_EQ(Present(), D3D_OK);
+    EXPECT_TRUE(SteppedClock::sleeps.empty());
+  }
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
+}
+
+TEST_F(PresentIntervalTest, PacedPresentsAreARefreshApartOnTheSystemClock) {
+  const auto period = std::chrono::nanoseconds(Period());
+  ASSERT_EQ(device_->EndScene(), D3D_OK);
+  UseInterval(D3DPRESENT_INTERVAL_DEFAULT);
+  ASSERT_EQ(Present(), D3D_OK);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Present(), D3D_OK);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * period);
+  ASSERT_EQ(device_->BeginScene(), D3D_OK);
 }
 
 }  // namespace
