@@ -74,6 +74,27 @@ bool WordAt(const char* p, const char* end, const char* word) {
   return true;
 }
 
+// A decimal without exponent whose digits, trailing zeros dropped, make an integer of at most 2^24 over a power
+// of ten of at most 10^10: both are exact floats and their quotient is the correctly rounded value. Past the
+// number, or null (value untouched) for any other text.
+const char* ScanShortDecimal(const char* p, const char* end, float* value) {
+  static const float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  uint64_t digits = 0;
+  int count = 0, fraction = 0;
+  for (; p < end && IsDigit(*p); ++p, ++count) digits = digits * 10 + uint64_t(*p - '0');
+  if (p < end && *p == '.') {
+    for (++p; p < end && IsDigit(*p); ++p, ++count, ++fraction) digits = digits * 10 + uint64_t(*p - '0');
+  }
+  if (count == 0 || count > 18 || (p < end && (*p | 0x20) == 'e')) return nullptr;
+  while (fraction > 0 && digits % 10 == 0) {
+    digits /= 10;
+    --fraction;
+  }
+  if (digits > (uint64_t(1) << 24) || fraction > 10) return nullptr;
+  *value = float(digits) / kPowers[fraction];
+  return p;
+}
+
 // One number of the text p..end, as "%f" reads it without a locale: a sign; then decimal digits with a point
 // and an "e" exponent (the "e" and its sign are taken even without digits after them), "inf", "infinity" or
 // "nan", or a hexadecimal "0x" form with its "p" exponent. Past the number, or null (value untouched) when none.
@@ -82,6 +103,10 @@ const char* ScanFloat(const char* p, const char* end, float* value) {
   if (q < end && IsSign(*q)) ++q;
   if (q == end) return nullptr;
   if ((IsDigit(*q) || *q == '.') && !(*q == '0' && end - q >= 2 && (q[1] | 0x20) == 'x')) {
+    if (const char* past = ScanShortDecimal(q, end, value)) {
+      if (*p == '-') *value = -*value;
+      return past;
+    }
     float v;
     const std::from_chars_result r = std::from_chars(q, end, v);
     if (r.ec == std::errc::invalid_argument) return nullptr;
@@ -146,12 +171,16 @@ bool ReadInt(const char** text, const char* end, int64_t* value) {
   while (p < end && IsBlank(*p)) ++p;
   const bool negative = p < end && *p == '-';
   if (p < end && IsSign(*p)) ++p;
+  constexpr uint64_t kMost = uint64_t(1) << 40;
   uint64_t v = 0;
-  const std::from_chars_result r = std::from_chars(p, end, v);
-  if (r.ptr == p) return false;
-  if (r.ec != std::errc() || v > (uint64_t(1) << 40)) v = uint64_t(1) << 40;
+  const char* digits = p;
+  for (; p < end && IsDigit(*p); ++p) {
+    if (v <= kMost) v = v * 10 + uint64_t(*p - '0');
+  }
+  if (p == digits) return false;
+  if (v > kMost) v = kMost;
   *value = negative ? -int64_t(v) : int64_t(v);
-  *text = r.ptr;
+  *text = p;
   return true;
 }
 
@@ -315,6 +344,39 @@ void cOBJVertexList::Free() {
   size_ = capacity_ = 0;
 }
 
+void cOBJIndexList::Start(bool wide, size_t capacity) {
+  Free();
+  wide_ = wide;
+  Grow(capacity);
+}
+
+bool cOBJIndexList::Grow(size_t capacity) {
+  const size_t width = wide_ ? sizeof(uint32_t) : sizeof(uint16_t);
+  if (capacity <= capacity_ || capacity > SIZE_MAX / width) return false;
+  void* grown = std::realloc(data_, capacity * width);
+  if (!grown) return false;
+  data_ = grown;
+  capacity_ = capacity;
+  return true;
+}
+
+void* cOBJIndexList::Release() {
+  void* taken = data_;
+  if (taken && size_ < capacity_) {
+    const size_t width = wide_ ? sizeof(uint32_t) : sizeof(uint16_t);
+    if (void* fitted = std::realloc(taken, (size_ ? size_ : 1) * width)) taken = fitted;
+  }
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+  return taken;
+}
+
+void cOBJIndexList::Free() {
+  std::free(data_);
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+}
+
 sOBJMaterial::sOBJMaterial() : name{}, Kd{0.8f, 0.8f, 0.8f, 1}, Ka{0.3f, 0.3f, 0.3f, 1}, Ks{0, 0, 0, 1}, Ke{0, 0, 0, 1}, Ns(0), illum(2) {}
 
 cModelOBJ::~cModelOBJ() { ClearData(); }
@@ -322,8 +384,8 @@ cModelOBJ::~cModelOBJ() { ClearData(); }
 void cModelOBJ::ClearData() {
   vertexList.Free();
   std::vector<sOBJMaterial>().swap(materialList);
-  std::vector<uint32_t>().swap(indexList);
-  std::vector<uint32_t>().swap(triangleMaterials);
+  indexList.Free();
+  std::vector<sOBJMaterialRun>().swap(materialRuns);
 }
 
 void cModelOBJ::Clear() {
@@ -389,8 +451,7 @@ bool cModelOBJ::Load() {
   // Without any "vt" line the list is the single (0, 0) entry from the start.
   if (counts[1] == 0) weld.texcoords.assign({0.0f, 0.0f});
   size_t texcoordsRead = 0;
-  triangleMaterials.reserve(counts[3]);
-  indexList.reserve(counts[3] * 3);
+  indexList.Start(use32BitIndices, counts[3] * 3);
 
   // Triangles are welded as they are read while their corners name entries already read (or lists that stay
   // empty); from the first one that names a later entry on, they wait for the end of the file, in order.
@@ -433,11 +494,19 @@ bool cModelOBJ::Load() {
         while (p < e && IsBlank(*p)) ++p;
         const char* token = p;
         bool slashes = false;  // the token holds "//"
-        for (; p < e && !IsBlank(*p); ++p) slashes = slashes || (p[0] == '/' && p + 1 < e && p[1] == '/');
-        if (token == p) break;
         int64_t values[3] = {0, 0, 0};
-        const int n = ReadCorner(token, p, slashes, values);
-        if (n == 0) continue;
+        int n = 1;
+        // The usual corner, a position index alone, is read at once; the other forms are looked over first.
+        const char* after = p;
+        if (ReadInt(&after, e, &values[0]) && (after == e || IsBlank(*after))) {
+          p = after;
+        } else {
+          for (; p < e && !IsBlank(*p); ++p) slashes = slashes || (p[0] == '/' && p + 1 < e && p[1] == '/');
+          if (token == p) break;
+          values[0] = 0;
+          n = ReadCorner(token, p, slashes, values);
+          if (n == 0) continue;
+        }
         sCorner c{ListIndex(values[0], weld.positions.size()), 0, 0};
         if (slashes) {
           if (n == 2) {
@@ -480,8 +549,10 @@ bool cModelOBJ::Load() {
         } else {
           waiting.push_back(t);
         }
+        if (materialRuns.empty() || materialRuns.back().material != current) {
+          materialRuns.push_back({uint32_t(triangleCount), current});
+        }
         ++triangleCount;
-        triangleMaterials.push_back(current);
       }
     } else if (const char* name = AfterKeyword(b, e, "usemtl")) {
       if (name < e) current = uint32_t(FindOrAddMaterial(std::string(name, e).c_str()));
@@ -640,33 +711,39 @@ bool cModelOBJ::BuildMeshes() {
   mesh.groupCount = uint32_t(count);
   std::vector<uint32_t> perMaterial(count, 0);
   const uint32_t triangles = uint32_t(indexList.size() / 3);
-  for (uint32_t t = 0; t < triangles; ++t) {
-    const uint32_t m = count == 1 ? 0 : triangleMaterials[t];
-    if (m < count) ++perMaterial[m];
+  // The end of run r's triangles.
+  auto runEnd = [&](size_t r) {
+    return std::min(r + 1 < materialRuns.size() ? materialRuns[r + 1].firstTriangle : triangles, triangles);
+  };
+  for (size_t r = 0; r < materialRuns.size(); ++r) {
+    const uint32_t m = count == 1 ? 0 : materialRuns[r].material;
+    const uint32_t first = materialRuns[r].firstTriangle;
+    if (m < count && first < runEnd(r)) perMaterial[m] += runEnd(r) - first;
   }
+  const size_t width = use32BitIndices ? sizeof(uint32_t) : sizeof(uint16_t);
+  const uint8_t* source = static_cast<const uint8_t*>(indexList.data());
+  std::vector<uint32_t> filled(count, 0);
   for (size_t g = 0; g < count; ++g) {
     sModelIndexGroup& group = mesh.groups[g];
     std::memcpy(group.name, materialList[g].name, sizeof group.name);
     group.material = int(g);
     if (perMaterial[g] == 0) continue;
-    if (!AllocateIndices(&group, perMaterial[g], use32BitIndices)) return false;
+    if (perMaterial[g] == triangles) {
+      group.indices = indexList.Release();  // every triangle's: the list is the group's
+      if (!group.indices) return false;
+    } else if (!AllocateIndices(&group, perMaterial[g], use32BitIndices)) {
+      return false;
+    }
     group.triangleCount = perMaterial[g];
   }
-  std::vector<uint32_t> filled(count, 0);
-  for (uint32_t t = 0; t < triangles; ++t) {
-    const uint32_t m = count == 1 ? 0 : triangleMaterials[t];
-    if (m >= count) continue;
-    sModelIndexGroup& group = mesh.groups[m];
-    for (int k = 0; k < 3; ++k) {
-      const uint32_t index = indexList[size_t(t) * 3 + size_t(k)];
-      const uint32_t at = filled[m] * 3 + uint32_t(k);
-      if (use32BitIndices) {
-        IndexGroupIndices32(group)[at] = index;
-      } else {
-        IndexGroupIndices16(group)[at] = uint16_t(index >= 0xFFFF ? 0xFFFF : index);
-      }
-    }
-    ++filled[m];
+  for (size_t r = 0; source && r < materialRuns.size(); ++r) {
+    const uint32_t m = count == 1 ? 0 : materialRuns[r].material;
+    const uint32_t first = materialRuns[r].firstTriangle;
+    if (m >= count || first >= runEnd(r) || perMaterial[m] == triangles) continue;
+    const uint32_t n = runEnd(r) - first;
+    uint8_t* target = static_cast<uint8_t*>(mesh.groups[m].indices);
+    std::memcpy(target + size_t(filled[m]) * 3 * width, source + size_t(first) * 3 * width, size_t(n) * 3 * width);
+    filled[m] += n;
   }
   mesh.vertexCount = uint32_t(vertexList.size());
   mesh.vertices = vertexList.Release();

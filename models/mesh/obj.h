@@ -51,6 +51,45 @@ class cOBJVertexList {
   size_t size_ = 0, capacity_ = 0;
 };
 
+// The welded triangles' indices, 16-bit (held to 0xFFFF) or 32-bit as the mesh takes them, in malloc'd storage
+// that an index group takes over instead of copying.
+class cOBJIndexList {
+ public:
+  cOBJIndexList() = default;
+  cOBJIndexList(const cOBJIndexList&) = delete;
+  cOBJIndexList& operator=(const cOBJIndexList&) = delete;
+  ~cOBJIndexList() { Free(); }
+
+  // Empties the list and sets its width; capacity is a first size (it grows past it).
+  void Start(bool wide, size_t capacity);
+  bool wide() const { return wide_; }
+  size_t size() const { return size_; }
+  const void* data() const { return data_; }
+  // An index that finds no memory is dropped, leaving the list shorter than the triangles read.
+  void push_back(uint32_t index) {
+    if (size_ == capacity_ && !Grow(capacity_ < 48 ? 48 : capacity_ * 2)) return;
+    if (wide_) {
+      static_cast<uint32_t*>(data_)[size_++] = index;
+    } else {
+      static_cast<uint16_t*>(data_)[size_++] = uint16_t(index >= 0xFFFF ? 0xFFFF : index);
+    }
+  }
+  // The storage fitted to the size, for free(); the list is empty afterwards.
+  void* Release();
+  void Free();
+
+ private:
+  bool Grow(size_t capacity);
+  void* data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+  bool wide_ = false;
+};
+
+// The triangles from firstTriangle up to the next run's first use one material.
+struct sOBJMaterialRun {
+  uint32_t firstTriangle, material;
+};
+
 class cModelOBJ : public cZelmora {
  public:
   cModelOBJ() = default;
@@ -71,8 +110,8 @@ class cModelOBJ : public cZelmora {
 
   cOBJVertexList vertexList;
   std::vector<sOBJMaterial> materialList;
-  std::vector<uint32_t> indexList;
-  std::vector<uint32_t> triangleMaterials;
+  cOBJIndexList indexList;
+  std::vector<sOBJMaterialRun> materialRuns;
 
  private:
   // The material named text (cut to 63 characters), appended with the defaults when it is new.

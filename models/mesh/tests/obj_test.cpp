@@ -2,7 +2,10 @@
 // their map options, index groups per material, damaged files, and a lit, textured draw.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,36 @@ TEST_F(ObjTest, NumberFormsOfPositionLines) {
     EXPECT_EQ(p.x, c.x);
     EXPECT_EQ(p.y, c.y);
     EXPECT_EQ(p.z, c.z);
+  }
+}
+
+// Decimals of every length read as the correctly rounded float, those of few digits as well as those of many.
+TEST_F(ObjTest, DecimalsReadCorrectlyRounded) {
+  std::mt19937 random(7);
+  std::vector<std::string> numbers;
+  for (int i = 0; i < 2700; ++i) {  // 900 positions, 300 faces
+    std::string digits;
+    const int length = 1 + int(random() % 12);
+    for (int k = 0; k < length; ++k) digits += char('0' + random() % 10);
+    digits.insert(digits.begin() + int(random() % (length + 1)), '.');
+    if (random() % 4 == 0) digits += std::string(random() % 4, '0');
+    numbers.push_back((random() % 2 ? "-" : "") + digits);
+  }
+  std::string text;
+  for (size_t i = 0; i < numbers.size(); i += 3) text += "v " + numbers[i] + " " + numbers[i + 1] + " " + numbers[i + 2] + "\n";
+  for (size_t i = 0; i < numbers.size() / 3; i += 3) text += "f " + std::to_string(i + 1) + " " + std::to_string(i + 2) + " " + std::to_string(i + 3) + "\n";
+  ASSERT_TRUE(LoadObj(text));
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const std::string& number = numbers[i];
+    float expected = 0;
+    const bool negative = number[0] == '-';
+    std::from_chars(number.data() + (negative ? 1 : 0), number.data() + number.size(), expected);
+    if (negative) expected = -expected;
+    // Face t stores its positions 3t + 1, 3t + 2, 3t + 3 as corners 3t + 2, 3t + 1, 3t.
+    const size_t position = i / 3;
+    const sVector3 p = Corner(model_.get(), 0, uint32_t(position / 3 * 3 + 2 - position % 3));
+    const float read = i % 3 == 0 ? p.x : i % 3 == 1 ? p.y : -p.z;
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << number << " read " << read;
   }
 }
 
