@@ -78,9 +78,15 @@ RECT ProgressBox() {
   return RECT{cx - kBoxHalfWidth, cy - kBoxHeight, cx + kBoxHalfWidth, cy};
 }
 
-// Clears, begins and draws the box with its text; false when the frame could not begin.
+// The number of the last progress frame begun; 0 before the first.
+unsigned g_lastProgressFrame = 0;
+
+// Clears, begins and draws the box with its text; false when the frame could not begin. A progress frame draws
+// flat on the screen, every fragment at the same depth, so over the last one, still in the back buffer, the
+// depth buffer need not be cleared again.
 bool BeginProgressFrame(const char* text) {
-  if (!g_graphics || !g_graphics->BeginFrame(0xFF000000)) return false;
+  if (!g_graphics || !g_graphics->BeginFrameOver(g_lastProgressFrame, 0xFF000000)) return false;
+  g_lastProgressFrame = g_graphics->FrameNumber();
   const RECT box = ProgressBox();
   g_graphics->DrawRectOutline(box.left, box.top, box.right, box.bottom);
   g_graphics->BeginSprite();

@@ -267,7 +267,24 @@ bool cGraphics::BeginFrame(D3DCOLOR colour) {
     }
     deviceLost = false;
   }
+  ++frameNumber_;
+  frameKept_ = false;
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
+  return SUCCEEDED(device->BeginScene());
+}
+
+bool cGraphics::BeginFrameOver(unsigned last, D3DCOLOR colour) {
+  if (!device || deviceLost || !frameKept_ || last != frameNumber_) return BeginFrame(colour);
+  DWORD enabled = TRUE, written = TRUE, test = D3DCMP_LESS;
+  const bool read = SUCCEEDED(device->GetRenderState(D3DRS_ZENABLE, &enabled)) &&
+                    SUCCEEDED(device->GetRenderState(D3DRS_ZWRITEENABLE, &written)) &&
+                    SUCCEEDED(device->GetRenderState(D3DRS_ZFUNC, &test));
+  const bool alike = enabled == D3DZB_FALSE || !written || test == D3DCMP_ALWAYS || test == D3DCMP_NEVER ||
+                     test == D3DCMP_LESSEQUAL || test == D3DCMP_GREATER;
+  if (!read || !alike) return BeginFrame(colour);
+  ++frameNumber_;
+  frameKept_ = false;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0);
   return SUCCEEDED(device->BeginScene());
 }
 
@@ -293,12 +310,14 @@ bool cGraphics::PresentWhenDue() {
   if (!device) return false;
   if (!presentedOnce_ || uint64_t(timeGetTime() - lastPresentTime_) * refreshRate_ >= 1000) return Present();
   device->EndScene();
+  frameKept_ = true;
   return true;
 }
 
 void cGraphics::NotePresent() {
   lastPresentTime_ = timeGetTime();
   presentedOnce_ = true;
+  frameKept_ = false;
 }
 
 bool cGraphics::NotifyLostDevice() {
@@ -332,7 +351,10 @@ bool cGraphics::ResetToClientSize() {
   return true;
 }
 
-bool cGraphics::ResetDevice() { return ResetToClientSize(); }
+bool cGraphics::ResetDevice() {
+  frameKept_ = false;
+  return ResetToClientSize();
+}
 
 bool cGraphics::NotifyResetDevice() {
   if (!sprite || FAILED(sprite->OnResetDevice())) return false;
@@ -342,6 +364,7 @@ bool cGraphics::NotifyResetDevice() {
 }
 
 bool cGraphics::Resize() {
+  frameKept_ = false;
   if (!NotifyLostDevice()) return false;
   if (!ResetToClientSize()) return false;
   return NotifyResetDevice();

@@ -52,6 +52,14 @@ class cGraphics {
   // As Present, unless the last present came less than one refresh period ago: a frame shown sooner would never
   // reach the screen, so the scene is only ended and the frame stays in the back buffer. False without a device.
   bool PresentWhenDue();
+  // The number BeginFrame gave the frame it began last (counted from 1).
+  unsigned FrameNumber() const { return frameNumber_; }
+  // As BeginFrame, except when the frame numbered `last` is the last one begun and PresentWhenDue kept it in the
+  // back buffer, and the depth test as set cannot tell a depth drawn again from a cleared one (off, not written,
+  // or passing or failing alike: always, never, less-or-equal, greater): then the depth buffer is left as that
+  // frame left it. For a caller whose frames test and write every fragment at one and the same depth, each frame
+  // comes out as it would over a cleared depth buffer.
+  bool BeginFrameOver(unsigned last, D3DCOLOR colour);
   bool Resize();
   bool NotifyLostDevice();
   bool ResetDevice();
@@ -136,6 +144,9 @@ class cGraphics {
   UINT refreshRate_ = 60;
   DWORD lastPresentTime_ = 0;
   bool presentedOnce_ = false;
+  unsigned frameNumber_ = 0;
+  // The last frame begun was ended by PresentWhenDue without a present and the back buffer still holds it.
+  bool frameKept_ = false;
 };
 
 // The application's one device object.

@@ -348,6 +348,60 @@ TEST_F(ImageSearchTest, EveryStepDrawsItsBoxAndPresentsAtMostOncePerRefresh) {
   EXPECT_LT(shown, int(steps.size()) / 2);
 }
 
+// A step's frame drawn over the last one kept in the back buffer is the frame drawn over a cleared screen, for
+// every depth test the outline may be drawn with.
+TEST_F(ImageSearchTest, EveryStepsFrameIsTheSameWhetherTheLastWasShownOrKept) {
+  MakeTree();
+  struct sDepth {
+    DWORD enable, write, test;
+  };
+  const sDepth depths[] = {{TRUE, TRUE, D3DCMP_LESSEQUAL}, {TRUE, TRUE, D3DCMP_LESS},
+                           {TRUE, TRUE, D3DCMP_GREATEREQUAL}, {TRUE, FALSE, D3DCMP_LESS}, {FALSE, TRUE, D3DCMP_LESS}};
+  static std::vector<std::vector<uint32_t>> frames;
+  static DWORD stepMs = 0;
+  g_searchProgressHook = [](int, unsigned) {
+    std::vector<uint32_t> pixels;
+    UINT width = 0;
+    EXPECT_TRUE(D3D9TestReadBackBuffer(g_graphics->device, &pixels, &width, nullptr));
+    frames.push_back(std::move(pixels));
+    PlatformAdvanceFakeTime(stepMs);
+  };
+  IDirect3DDevice9* device = graphics_->device;
+  for (const sDepth& depth : depths) {
+    SCOPED_TRACE(testing::Message() << "depth " << depth.enable << depth.write << depth.test);
+    std::vector<std::vector<uint32_t>> runs[2];
+    uint64_t presents[2] = {};
+    for (int run = 0; run < 2; ++run) {
+      device->SetRenderState(D3DRS_ZENABLE, depth.enable);
+      device->SetRenderState(D3DRS_ZWRITEENABLE, depth.write);
+      device->SetRenderState(D3DRS_ZFUNC, depth.test);
+      // First every frame shown (a second per step), then most kept (a millisecond per step).
+      stepMs = run == 0 ? 1000 : 1;
+      PlatformAdvanceFakeTime(1000);
+      frames.clear();
+      const uint64_t before = D3D9TestPresentCount();
+      unsigned count = 0;
+      bool finished = false;
+      Collect(root_, &count, &finished);
+      ASSERT_EQ(count, 6u);
+      cHistogramRGB index;
+      ASSERT_NO_FATAL_FAILURE(BuildIndex(&index));
+      std::vector<sSearchHit> hits;
+      ASSERT_NO_FATAL_FAILURE(CompareCollected(index, count, &hits));
+      for (sSearchHit& hit : hits) delete[] hit.path;
+      presents[run] = D3D9TestPresentCount() - before;
+      runs[run] = std::move(frames);
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    EXPECT_EQ(presents[0], runs[0].size());
+    EXPECT_LT(presents[1], runs[1].size() / 2);
+    for (size_t k = 0; k < runs[0].size(); ++k) EXPECT_TRUE(runs[0][k] == runs[1][k]) << "step " << k;
+  }
+  device->SetRenderState(D3DRS_ZENABLE, TRUE);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+}
+
 TEST_F(ImageSearchTest, SearchRanksTheCopyFirstTheShiftedCopyNextAndLeavesTheRestOut) {
   MakeTree();
   Search(index_, root_);
