@@ -690,6 +690,15 @@ void ReturnToBrowser() {
   g_modeFunction = HomeModeFrame;
 }
 
+void OpenOutsideFile(const char* path) {
+  g_listSource = 0;
+  if (IsImageFile(path)) {
+    if (!OpenImageFile(path, true)) ReturnToBrowser();
+  } else if (IsModelFile(path)) {
+    if (!OpenModelFile(path, true)) ReturnToBrowser();
+  }
+}
+
 void OnWindowSize() {
   GetClientRect(g_mainWindow, &g_currentClientRect);
   if (g_libraryOpen || g_configOpen || g_helpOpen) return;

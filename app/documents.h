@@ -11,6 +11,10 @@ void CloseDocument();
 void SetWindowTitle(const char* name);  // null: the product title alone
 void UpdatePrevNextButtons(cUiContainer* container);
 void ReturnToBrowser();
+// Opens a file the person dropped or chose, by its extension, as a new document (g_listSource 0); back to the
+// browser when it does not open. An image that cannot be read stays an image: its own message stands, no model
+// loader gets it.
+void OpenOutsideFile(const char* path);
 void OnWindowSize();
 
 // The full path of the open document as its opener got it ("" without one). The window title is not kept in full

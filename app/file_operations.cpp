@@ -254,13 +254,7 @@ void OpenFileDialog() {
     g_eraseBackground = false;
     return;
   }
-  g_listSource = 0;
-  // An image that cannot be read stays an image: its own message stands, no model loader gets it.
-  if (IsImageFile(path)) {
-    if (!OpenImageFile(path, true)) ReturnToBrowser();
-  } else if (IsModelFile(path)) {
-    if (!OpenModelFile(path, true)) ReturnToBrowser();
-  }
+  OpenOutsideFile(path);
   CopyFolderOf(path, &g_lastPath);
   g_eraseBackground = false;
 }

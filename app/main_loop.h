@@ -34,7 +34,8 @@ eStartResult StartApplication(HINSTANCE instance, int showCommand);
 bool RunMainLoopPass(MSG* message);
 // The idle pass: the welcome particles advance, then a 50 ms sleep; nothing is drawn.
 void RunIdlePass();
-// The frame pass: the device following a settled client size, deferred calls, receivers, the viewer's free scroll bars, the event pump, the mode function.
+// The frame pass: the device following a settled client size, deferred calls, receivers, the viewer's free scroll
+// bars, the event pump, the mode function.
 // Returns the mode function's result.
 bool RunFramePass();
 // Calls every entry of g_deferredCalls, those appended meanwhile included, then empties it.

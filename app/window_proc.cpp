@@ -170,13 +170,7 @@ void OnDroppedFiles(HDROP drop) {
   char name[520] = "";
   DragQueryFileA(drop, 0, name, sizeof(name));
   DragFinish(drop);
-  g_listSource = 0;
-  // An image that cannot be read stays an image: its own message stands, no model loader gets it.
-  if (IsImageFile(name)) {
-    if (!OpenImageFile(name, true)) ReturnToBrowser();
-  } else if (IsModelFile(name)) {
-    if (!OpenModelFile(name, true)) ReturnToBrowser();
-  }
+  OpenOutsideFile(name);
   char* cut = std::strrchr(name, '/');
   char* back = std::strrchr(name, '\\');
   if (back && (!cut || back > cut)) cut = back;

@@ -67,6 +67,11 @@ gboolean PumpSdl(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+// Handles what GTK has waiting, at most 100 events' worth, without blocking.
+void RunPendingEvents() {
+  for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+}
+
 // Whether a window manager still keeps the window on screen: it sets WM_STATE while it manages the window and
 // clears it, or sets it to withdrawn (0), once it has taken its frame away.
 bool ManagedOnScreen(GdkWindow* window) {
@@ -92,7 +97,7 @@ void TakeOffScreen(GdkWindow* window) {
   // A window manager takes its frame away on its own time.
   const gint64 deadline = g_get_monotonic_time() + 2 * G_TIME_SPAN_SECOND;
   while (ManagedOnScreen(window) && g_get_monotonic_time() < deadline) {
-    for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+    RunPendingEvents();
     g_usleep(2000);
   }
 }
@@ -144,7 +149,7 @@ class GtkDialog final : public Dialog {
     gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(native_));
     g_object_unref(native_);
     if (GdkDisplay* display = gdk_display_get_default()) gdk_display_flush(display);
-    for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+    RunPendingEvents();
     // What the person did on the viewer's window meanwhile is not the viewer's input; what the chooser
     // covered is drawn again.
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
