@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "app/browser_globals.h"
@@ -106,7 +107,7 @@ void PlaceSplashWindow() {
   RECT place = MakeRect(cx - 180, cy - 50, cx + 180, cy + 50);
   g_splashWindow->SetRect(&place);
   int w = 0, h = 0;
-  if (g_font30Bold) g_font30Bold->MeasureText(kLoadingText, -1, w, h);
+  if (g_font30Bold) g_font30Bold->MeasureText(kLoadingText, int(std::strlen(kLoadingText)), w, h);
   RECT text = MakeRect(cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h);
   g_splashWindow->SetTextRect(&text);
 }
@@ -425,8 +426,8 @@ bool CreateMainScreen() {
   g_font14Bold->Create(song, 14, true);
   g_font30Bold->Create(song, 30, true);
   int h = 0;
-  g_font12->MeasureText("转到第 ", -1, g_gotoPrefixWidth, h);
-  g_font12->MeasureText(" 页", -1, g_gotoSuffixWidth, h);
+  g_font12->MeasureText("转到第 ", int(std::strlen("转到第 ")), g_gotoPrefixWidth, h);
+  g_font12->MeasureText(" 页", int(std::strlen(" 页")), g_gotoSuffixWidth, h);
 
   SetDefaultRenderStates();
 

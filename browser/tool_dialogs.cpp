@@ -3,6 +3,7 @@
 #include "browser/tool_dialogs.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "app/browser_globals.h"
@@ -199,7 +200,7 @@ void BuildFindDialog(const char* title) {
   int textWidth = 0;
   int textHeight = 0;
   const char* searchText = "通过指定图像内容搜索";
-  if (g_font12) g_font12->MeasureText(searchText, -1, textWidth, textHeight);
+  if (g_font12) g_font12->MeasureText(searchText, int(std::strlen(searchText)), textWidth, textHeight);
   const int left = (280 - textWidth) / 2;
   if (cUiButton* search = AddButton(dialog, 805, RECT{left, 104, left + textWidth, 104 + textHeight}, nullptr, 0,
                                     g_font12, searchText,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/browser_globals.h"
@@ -187,7 +188,10 @@ TEST_F(ToolDialogTest, FindDialogLooksByTheBrowserAndReportsAFailedFindInItsOwnW
     cUiWindow* link = dialog->FindChild(805);
     ASSERT_NE(link, nullptr);
     int w = 0, h = 0;
-    g_font12->MeasureText("通过指定图像内容搜索", -1, w, h);
+    const char* linkText = "通过指定图像内容搜索";
+    ASSERT_TRUE(g_font12->MeasureText(linkText, int(std::strlen(linkText)), w, h));
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(link->GetRect()->bottom - link->GetRect()->top, h);
     EXPECT_EQ(link->GetRect()->left, (280 - w) / 2);
     EXPECT_EQ(link->GetRect()->right - link->GetRect()->left, w);
     DropDialog();
