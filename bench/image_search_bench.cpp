@@ -5,6 +5,7 @@
 // the search's time for that ratio. ratio_with_fade keeps it in.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +40,6 @@ struct Setup {
   std::string folder;
   std::string index;
   std::vector<std::string> paths;
-  double decodeSeconds = 0.0;
   bool ready = false;
 
   Setup() {
@@ -110,7 +110,7 @@ void BM_DecodeJpegsAlone(benchmark::State& state) {
     state.SkipWithError("no device or no JPEG writer");
     return;
   }
-  for (auto _ : state) setup.decodeSeconds = DecodeAll(setup);
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeAll(setup));
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_DecodeJpegsAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -125,32 +125,49 @@ double FadeIn() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Each round decodes the files alone, runs the search and times the fade right after, so that the three meet the
+// same load on the machine. ratio_to_decoding is the median over the rounds of each round's search, less its
+// fade, over its decoding; the other figures are medians too.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 void BM_ImageSearch(benchmark::State& state) {
   Setup& setup = TheSetup();
   if (!setup.ready) {
     state.SkipWithError("no device or no JPEG writer");
     return;
   }
-  if (setup.decodeSeconds == 0.0) setup.decodeSeconds = DecodeAll(setup);
-  double searchSeconds = 0.0, fadeSeconds = 0.0;
+  std::vector<double> decodes, searches, fades, ratios, ratiosWithFade;
   for (auto _ : state) {
+    state.PauseTiming();
+    const double decode = DecodeAll(setup);
     g_searchImagePath = new char[setup.index.size() + 1];
     std::memcpy(g_searchImagePath, setup.index.c_str(), setup.index.size() + 1);
     SetOptionText(g_lastFindTarget, setup.folder.c_str());
+    state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     RunImageSearch(true);
-    searchSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double search = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
     delete[] g_searchImagePath;
     g_searchImagePath = nullptr;
-    state.PauseTiming();
-    fadeSeconds = FadeIn();
+    const double fade = FadeIn();
     state.ResumeTiming();
+    decodes.push_back(decode);
+    searches.push_back(search);
+    fades.push_back(fade);
+    ratios.push_back((search - fade) / decode);
+    ratiosWithFade.push_back(search / decode);
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
-  state.counters["fade_ms"] = fadeSeconds * 1000.0;
-  state.counters["ratio_to_decoding"] = (searchSeconds - fadeSeconds) / setup.decodeSeconds;
-  state.counters["ratio_with_fade"] = searchSeconds / setup.decodeSeconds;
+  state.counters["decode_ms"] = Median(decodes) * 1000.0;
+  state.counters["search_ms"] = Median(searches) * 1000.0;
+  state.counters["fade_ms"] = Median(fades) * 1000.0;
+  state.counters["ratio_to_decoding"] = Median(ratios);
+  state.counters["ratio_with_fade"] = Median(ratiosWithFade);
 }
-BENCHMARK(BM_ImageSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImageSearch)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/texture.h"
 #include "platform/d3d9.h"
@@ -234,20 +238,66 @@ void cHistogram::CountPixel(uint32_t word) {
   if (index >= 0 && index < binCount) ++counts[index];
 }
 
-void cHistogram::CountRow(const uint32_t* pixel, unsigned width, uint32_t opaque) {
-  // CountPixel over a row of 32-bit pixels with the channel terms ready, the counts kept in locals.
+void cHistogram::CountRows(const BYTE* row, int pitch, unsigned width, unsigned rows, uint32_t opaque) {
   const int* red = channelBins[0];
   const int* green = channelBins[1];
   const int* blue = channelBins[2];
-  int* const bins = counts;
-  const unsigned bins_end = unsigned(binCount);
+  const unsigned cells = unsigned(binCount);
   int counted = 0;
-  for (UINT x = 0; x < width; ++x) {
-    const uint32_t word = pixel[x] | opaque;
-    if ((word >> 24) == 0) continue;
+  // One word into the given counters, unless its alpha is 0.
+  const auto add = [&](uint32_t word, int* into) {
+    if ((word >> 24) == 0) return;
     ++counted;
-    const int index = red[(word >> 16) & 0xFF] + green[(word >> 8) & 0xFF] + blue[word & 0xFF];
-    if (unsigned(index) < bins_end) ++bins[index];
+    const unsigned index = unsigned(red[(word >> 16) & 0xFF] + green[(word >> 8) & 0xFF] + blue[word & 0xFF]);
+    if (index < cells) ++into[index];
+  };
+#if defined(__SSE2__)
+  if (rgbCells) {
+    // Twelve bins over 0 ... 256 put channel value v into bin (v * 3072) >> 16, four pixels at a time. Pixels
+    // side by side mostly fall into one cell, so each of four neighbours is counted into a set of its own, or
+    // every add would wait for the one before; the sets are added together at the end.
+    std::vector<int> sets(size_t(kRgbCells) * 4, 0);
+    int* const set[4] = {sets.data(), sets.data() + kRgbCells, sets.data() + 2 * kRgbCells,
+                         sets.data() + 3 * kRgbCells};
+    const __m128i low = _mm_set1_epi32(0x00FF00FF);
+    const __m128i toBin = _mm_set1_epi16(3072);
+    const __m128i blueAndRed = _mm_set1_epi32(144 | 1 << 16);
+    const __m128i green12 = _mm_set1_epi32(12);
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i orOpaque = _mm_set1_epi32(int(opaque));
+    const __m128i zero = _mm_setzero_si128();
+    alignas(16) uint32_t index[4];
+    for (unsigned y = 0; y < rows; ++y, row += pitch) {
+      const uint32_t* pixel = reinterpret_cast<const uint32_t*>(row);
+      unsigned x = 0;
+      for (; x + 4 <= width; x += 4) {
+        const __m128i words = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + x)), orOpaque);
+        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(words, alpha), zero);
+        if (_mm_movemask_epi8(clear)) {
+          for (unsigned k = 0; k < 4; ++k) add(pixel[x + k] | opaque, set[k]);
+          continue;
+        }
+        // 16-bit lanes: blue and red, then green and alpha; the alpha bins are weighed 0.
+        const __m128i br = _mm_mulhi_epu16(_mm_and_si128(words, low), toBin);
+        const __m128i ga = _mm_mulhi_epu16(_mm_and_si128(_mm_srli_epi32(words, 8), low), toBin);
+        const __m128i cell = _mm_add_epi32(_mm_madd_epi16(br, blueAndRed), _mm_madd_epi16(ga, green12));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), cell);
+        ++set[0][index[0]];
+        ++set[1][index[1]];
+        ++set[2][index[2]];
+        ++set[3][index[3]];
+        counted += 4;
+      }
+      for (; x < width; ++x) add(pixel[x] | opaque, set[0]);
+    }
+    for (int i = 0; i < kRgbCells; ++i) counts[i] += set[0][i] + set[1][i] + set[2][i] + set[3][i];
+    pixelCount += counted;
+    return;
+  }
+#endif
+  for (unsigned y = 0; y < rows; ++y, row += pitch) {
+    const uint32_t* pixel = reinterpret_cast<const uint32_t*>(row);
+    for (unsigned x = 0; x < width; ++x) add(pixel[x] | opaque, counts);
   }
   pixelCount += counted;
 }
@@ -255,6 +305,7 @@ void cHistogram::CountRow(const uint32_t* pixel, unsigned width, uint32_t opaque
 void cHistogram::PrepareChannelBins() {
   // The bin index is a sum of one term per dimension, so each channel value's term is worked out once, by the
   // same arithmetic GetBinIndex does.
+  rgbCells = false;
   channelBinsReady = binsPerDimension.size() == 3 && minimumPerDimension.size() == 3 &&
                      binWidthPerDimension.size() == 3;
   if (!channelBinsReady) return;
@@ -265,6 +316,13 @@ void cHistogram::PrepareChannelBins() {
       channelBins[d][v] = static_cast<int>(std::floor(quotient)) * stride;
     }
     stride *= binsPerDimension[d];
+  }
+  // Whether the terms are those of twelve bins over 0 ... 256 per channel, red first, which CountRows can work
+  // out four pixels at a time.
+  rgbCells = binCount == kRgbCells;
+  for (int v = 0; v < 256 && rgbCells; ++v) {
+    const int bin = (v * 3072) >> 16;
+    rgbCells = channelBins[0][v] == bin && channelBins[1][v] == 12 * bin && channelBins[2][v] == 144 * bin;
   }
 }
 
@@ -301,18 +359,21 @@ bool cHistogram::FillFromTexture(cTexture* texture) {
   if (!blocks && bytes == 0) return true;
   // Bytes of one stored row (of blocks, for the compressed formats), and the number of such rows.
   const size_t rowBytes = blocks ? size_t((width + 3) / 4) * (format == D3DFMT_DXT1 ? 8 : 16) : size_t(width) * bytes;
-  const UINT rows = blocks ? (height + 3) / 4 : height;
+  UINT rows = blocks ? (height + 3) / 4 : height;
 
   void* bits = nullptr;
   int pitch = 0;
   if (!texture->Lock(D3DLOCK_READONLY, &bits, &pitch)) return true;
   if (bits && pitch >= 0 && static_cast<size_t>(pitch) >= rowBytes) {
     const BYTE* row = static_cast<const BYTE*>(bits);
+    const bool words = format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+    const uint32_t opaque = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+    if (words && channelBinsReady) {
+      CountRows(row, pitch, width, rows, opaque);
+      rows = 0;
+    }
     for (UINT y = 0; y < rows; ++y, row += pitch) {
-      if ((format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && channelBinsReady) {
-        CountRow(reinterpret_cast<const uint32_t*>(row), width, format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0);
-      } else if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
-        const uint32_t opaque = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+      if (words) {
         const DWORD* pixel = reinterpret_cast<const DWORD*>(row);
         for (UINT x = 0; x < width; ++x) CountPixel(pixel[x] | opaque);
       } else if (blocks) {

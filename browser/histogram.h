@@ -51,10 +51,13 @@ class cHistogram {
  private:
   // Each channel value's share of the cell index of three-channel histograms, made at every fill.
   void PrepareChannelBins();
-  // CountPixel over a row of 32-bit words (opaque or-ed in), once the channel terms are made.
-  void CountRow(const uint32_t* pixel, unsigned width, uint32_t opaque);
+  // CountPixel over rows of 32-bit words a pitch apart (opaque or-ed in), once the channel terms are made.
+  void CountRows(const unsigned char* row, int pitch, unsigned width, unsigned rows, uint32_t opaque);
   int channelBins[3][256] = {};
   bool channelBinsReady = false;
+  // The channel terms are those of cHistogramRGB's cells.
+  bool rgbCells = false;
+  static constexpr int kRgbCells = 1728;
 };
 
 // Red, green and blue, 12 bins each over 0 ... 256: 1728 cells, cell = r + 12 g + 144 b.

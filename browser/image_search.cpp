@@ -59,6 +59,8 @@ constexpr int kBoxHeight = 60;
 constexpr char kListName[] = "images.log";
 constexpr char kNoMatch[] = "没有找到匹配图像或者操作已被取消。";
 constexpr char kOpenFailed[] = "抱歉，打开图像文件出错！^_^";
+constexpr char kCollecting[] = "正在收集图像文件..";
+constexpr char kComparing[] = "正在分析图像文件..";
 constexpr char kHint[] =
     "基于内容的搜素需要进行大量的计算，特别图像很多的时候，请耐心等待，可按F5键取消当前操作。";
 
@@ -81,23 +83,50 @@ RECT ProgressBox() {
 // The number of the last progress frame begun; 0 before the first.
 unsigned g_lastProgressFrame = 0;
 
+// What a progress frame shows: its line of text, and in the comparison the hint and the bar's half width.
+struct sProgressLook {
+  const char* text = nullptr;
+  int barHalf = -1;  // -1: no hint and no bar
+  bool operator==(const sProgressLook& other) const { return text == other.text && barHalf == other.barHalf; }
+};
+sProgressLook g_lastProgressLook;
+
+// Whether the back buffer already holds, not yet shown, the progress frame that `look` would draw: nothing else
+// has been begun since it, so drawing it again would give the same picture.
+bool ProgressFrameStands(const sProgressLook& look) {
+  return g_graphics && g_graphics->HoldsKeptFrame(g_lastProgressFrame) && look == g_lastProgressLook;
+}
+
 // Clears, begins and draws the box with its text; false when the frame could not begin. A progress frame draws
 // flat on the screen, every fragment at the same depth, so over the last one, still in the back buffer, the
 // depth buffer need not be cleared again.
-bool BeginProgressFrame(const char* text) {
+bool BeginProgressFrame(const sProgressLook& look) {
   if (!g_graphics || !g_graphics->BeginFrameOver(g_lastProgressFrame, 0xFF000000)) return false;
   g_lastProgressFrame = g_graphics->FrameNumber();
+  g_lastProgressLook = look;
   const RECT box = ProgressBox();
   g_graphics->DrawRectOutline(box.left, box.top, box.right, box.bottom);
   g_graphics->BeginSprite();
-  if (g_font30Bold) g_font30Bold->DrawTextInRect(box, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xE0E0E0E0);
+  if (g_font30Bold) g_font30Bold->DrawTextInRect(box, look.text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, 0xE0E0E0E0);
   return true;
 }
 
-// The box is drawn for every step but shown at most once per refresh of the display.
+// The box is shown at most once per refresh of the display.
 void EndProgressFrame() {
   g_graphics->EndSprite();
   g_graphics->PresentWhenDue();
+}
+
+// One step's progress frame: the box, then whatever `more` draws over it. A frame that the back buffer already
+// holds, not yet shown, is not drawn again; it is shown when a present is due, as a drawn one would be.
+template <typename More>
+void ShowProgressStep(const sProgressLook& look, More&& more) {
+  if (ProgressFrameStands(look)) {
+    g_graphics->PresentKeptWhenDue();
+  } else if (BeginProgressFrame(look)) {
+    more();
+    EndProgressFrame();
+  }
 }
 
 // Text of the input box cut at both ends of blanks, tabs and line breaks, at most 519 bytes; null when empty.
@@ -185,7 +214,7 @@ bool CollectFolder(const char* folder, cLogger* log, unsigned* count) {
   HANDLE find = FindFirstFileA(pattern, &entry);
   if (find == INVALID_HANDLE_VALUE) return true;
   do {
-    if (BeginProgressFrame("正在收集图像文件..")) EndProgressFrame();
+    ShowProgressStep(sProgressLook{kCollecting}, [] {});
     Progress(0, *count);
     if (CancelKeyDown()) {
       FindClose(find);
@@ -374,14 +403,13 @@ void CompareImages(const cHistogramRGB* index, std::vector<sSearchHit>* hits, FI
   for (int i = 1; i <= count; ++i) {
     ReadTextLine(path, list, kPathSize);
     if (!path[0]) break;
-    if (BeginProgressFrame("正在分析图像文件..")) {
+    const int half = int((300 - 2) * i * 0.5 / count);
+    ShowProgressStep(sProgressLook{kComparing, half}, [&] {
       hint.Draw();
-      const int half = int((300 - 2) * i * 0.5 / count);
       const RECT fill{centre - half, box.top + 1, centre + half + 1, box.bottom};
       bar.SetRect(&fill);
       bar.Draw();
-      EndProgressFrame();
-    }
+    });
     Progress(1, unsigned(i));
     if (CancelKeyDown()) break;
     texture->Empty();

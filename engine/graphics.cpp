@@ -306,11 +306,23 @@ bool cGraphics::Present() {
   return true;
 }
 
+bool cGraphics::PresentIsDue() const {
+  return !presentedOnce_ || uint64_t(timeGetTime() - lastPresentTime_) * refreshRate_ >= 1000;
+}
+
 bool cGraphics::PresentWhenDue() {
   if (!device) return false;
-  if (!presentedOnce_ || uint64_t(timeGetTime() - lastPresentTime_) * refreshRate_ >= 1000) return Present();
+  if (PresentIsDue()) return Present();
   device->EndScene();
   frameKept_ = true;
+  return true;
+}
+
+bool cGraphics::PresentKeptWhenDue() {
+  if (!device) return false;
+  if (!frameKept_ || !PresentIsDue()) return true;
+  if (device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) deviceLost = true;
+  NotePresent();
   return true;
 }
 

@@ -60,6 +60,14 @@ class cGraphics {
   // frame left it. For a caller whose frames test and write every fragment at one and the same depth, each frame
   // comes out as it would over a cleared depth buffer.
   bool BeginFrameOver(unsigned last, D3DCOLOR colour);
+  // Whether the frame numbered `last` is the last one begun and PresentWhenDue kept it, not yet shown, in the
+  // back buffer.
+  bool HoldsKeptFrame(unsigned last) const {
+    return device && !deviceLost && frameKept_ && last == frameNumber_;
+  }
+  // Shows the frame PresentWhenDue kept, as the back buffer holds it, once a present is due; nothing happens
+  // without a kept frame or before then. False without a device.
+  bool PresentKeptWhenDue();
   bool Resize();
   bool NotifyLostDevice();
   bool ResetDevice();
@@ -139,6 +147,8 @@ class cGraphics {
   void DrawQuad(cTexture* texture, D3DCOLOR colour);
   void DrawColorVertices(D3DPRIMITIVETYPE type, sColorVertex* vertices, UINT vertexCount, UINT primitiveCount);
   void NotePresent();
+  // No present yet, or one refresh period has passed since the last.
+  bool PresentIsDue() const;
   D3DDEVTYPE deviceType_ = D3DDEVTYPE_HAL;
   // The display's refresh rate (60 when it reports none) and when the last present returned (timeGetTime).
   UINT refreshRate_ = 60;

@@ -277,6 +277,56 @@ TEST_F(HistogramTest, EverySurfaceFormatOfALoadIsReadAsTheDeviceShowsIt) {
   }
 }
 
+TEST_F(HistogramTest, AnyPictureCountsAsItsPixelsOneByOne) {
+  // Noise and smooth runs, with transparent pixels scattered, alone or side by side, at the start and end of
+  // rows, in widths that do and do not come in fours, in both 32-bit formats (X8R8G8B8 counts every pixel).
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  for (const D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+    for (const UINT width : {16u, 17u, 19u, 64u, 333u}) {
+      for (const bool smooth : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "format " << int(format) << " width " << width << " smooth " << smooth);
+        const UINT height = 21;
+        std::vector<uint32_t> words(size_t(width) * height);
+        for (UINT y = 0; y < height; ++y) {
+          for (UINT x = 0; x < width; ++x) {
+            uint32_t word = smooth ? 0xFF000000u | (x * 255 / width) << 16 | (y * 12) << 8 | ((x + y) & 0xFF)
+                                   : next();
+            const uint32_t roll = next() % 16;
+            if (roll == 0 || x == 0 || (y == 3 && x + 1 == width)) word &= 0x00FFFFFFu;  // alpha 0
+            if (roll == 1) word = (word & 0x00FFFFFFu) | 0x01000000u;                    // alpha 1
+            words[size_t(y) * width + x] = word;
+          }
+        }
+        std::unique_ptr<cTexture> texture(FormatTexture(graphics_, format, width, height, {0, 0, 0, 0}));
+        ASSERT_NE(texture, nullptr);
+        void* bits = nullptr;
+        int pitch = 0;
+        ASSERT_TRUE(texture->Lock(0, &bits, &pitch));
+        for (UINT y = 0; y < height; ++y) std::memcpy(static_cast<uint8_t*>(bits) + size_t(y) * pitch, &words[size_t(y) * width], width * 4);
+        texture->Unlock();
+
+        cHistogramRGB histogram;
+        ASSERT_TRUE(histogram.Build(texture.get()));
+        std::vector<int> expected(1728, 0);
+        int pixels = 0;
+        for (uint32_t word : words) {
+          if (format == D3DFMT_X8R8G8B8) word |= 0xFF000000u;
+          if ((word >> 24) == 0) continue;
+          const float values[3] = {float((word >> 16) & 0xFF), float((word >> 8) & 0xFF), float(word & 0xFF)};
+          ++expected[histogram.GetBinIndex(values)];
+          ++pixels;
+        }
+        EXPECT_EQ(histogram.pixelCount, pixels);
+        EXPECT_EQ(std::vector<int>(histogram.counts, histogram.counts + 1728), expected);
+      }
+    }
+  }
+}
+
 TEST_F(HistogramTest, DistanceRanksIdenticalThenShiftedThenUnrelated) {
   const sPicture original = Gradient(64);
   sPicture halfTransparent = original;

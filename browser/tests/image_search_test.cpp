@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -371,6 +372,7 @@ TEST_F(ImageSearchTest, EveryStepsFrameIsTheSameWhetherTheLastWasShownOrKept) {
     SCOPED_TRACE(testing::Message() << "depth " << depth.enable << depth.write << depth.test);
     std::vector<std::vector<uint32_t>> runs[2];
     uint64_t presents[2] = {};
+    size_t scenes[2] = {};  // scenes begun by the walk and the comparison
     for (int run = 0; run < 2; ++run) {
       device->SetRenderState(D3DRS_ZENABLE, depth.enable);
       device->SetRenderState(D3DRS_ZWRITEENABLE, depth.write);
@@ -380,6 +382,8 @@ TEST_F(ImageSearchTest, EveryStepsFrameIsTheSameWhetherTheLastWasShownOrKept) {
       PlatformAdvanceFakeTime(1000);
       frames.clear();
       const uint64_t before = D3D9TestPresentCount();
+      D3D9TestClearCallLog();
+      D3D9TestEnableCallLog(true);
       unsigned count = 0;
       bool finished = false;
       Collect(root_, &count, &finished);
@@ -390,11 +394,19 @@ TEST_F(ImageSearchTest, EveryStepsFrameIsTheSameWhetherTheLastWasShownOrKept) {
       ASSERT_NO_FATAL_FAILURE(CompareCollected(index, count, &hits));
       for (sSearchHit& hit : hits) delete[] hit.path;
       presents[run] = D3D9TestPresentCount() - before;
+      D3D9TestEnableCallLog(false);
+      const std::vector<std::string>& calls = D3D9TestCallLog();
+      scenes[run] = size_t(std::count(calls.begin(), calls.end(), std::string("BeginScene()")));
       runs[run] = std::move(frames);
     }
     ASSERT_EQ(runs[0].size(), runs[1].size());
     EXPECT_EQ(presents[0], runs[0].size());
     EXPECT_LT(presents[1], runs[1].size() / 2);
+    // Shown, every step draws its frame; kept, a walk step whose box is the one already in the back buffer does
+    // not draw it again, while each comparison step moves the bar and draws.
+    EXPECT_EQ(scenes[0], runs[0].size());
+    EXPECT_LT(scenes[1], runs[1].size());
+    EXPECT_GE(scenes[1], 6u);
     for (size_t k = 0; k < runs[0].size(); ++k) EXPECT_TRUE(runs[0][k] == runs[1][k]) << "step " << k;
   }
   device->SetRenderState(D3DRS_ZENABLE, TRUE);

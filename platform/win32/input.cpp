@@ -1,6 +1,7 @@
 // Input state: virtual keys from SDL keys, key and button states, mouse capture, leave tracking and cursors.
 #include "platform/win32/input.h"
 
+#include <chrono>
 #include <map>
 
 #include "platform/win32/hwnd.h"
@@ -263,8 +264,15 @@ SHORT WINAPI GetKeyState(int vkey) {
 
 SHORT WINAPI GetAsyncKeyState(int vkey) {
   if (vkey <= 0 || vkey >= 256 || !SDL_WasInit(SDL_INIT_VIDEO)) return 0;
-  // Loops that take no messages still see keys pressed meanwhile.
-  SDL_PumpEvents();
+  // Loops that take no messages still see keys pressed meanwhile. Reading the display's queue costs calls to
+  // the system, so a loop asking many times in a row reads it at most once in 4 ms: a key is held far longer,
+  // and a keyboard takes about as long to report it.
+  static auto lastPump = std::chrono::steady_clock::time_point();
+  const auto now = std::chrono::steady_clock::now();
+  if (lastPump == std::chrono::steady_clock::time_point() || now - lastPump >= std::chrono::milliseconds(4)) {
+    SDL_PumpEvents();
+    lastPump = now;
+  }
   int left, right;
   bool down = LiveKeyDown(vkey);
   if (!down && IsLeftRightAlias(vkey, &left, &right)) down = KeyIsDown(left) || KeyIsDown(right);
