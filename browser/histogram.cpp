@@ -238,69 +238,56 @@ void cHistogram::CountPixel(uint32_t word) {
   if (index >= 0 && index < binCount) ++counts[index];
 }
 
-void cHistogram::CountRows(const BYTE* row, int pitch, unsigned width, unsigned rows, uint32_t opaque) {
-  const int* red = channelBins[0];
-  const int* green = channelBins[1];
-  const int* blue = channelBins[2];
-  const unsigned cells = unsigned(binCount);
+#if defined(__SSE2__)
+void cHistogram::CountRgbRows(const BYTE* row, int pitch, unsigned width, unsigned rows, uint32_t opaque) {
+  // Twelve bins over 0 ... 256 put channel value v into bin (v * 3072) >> 16, four pixels at a time. Pixels side
+  // by side mostly fall into one cell, so each of four neighbours is counted into a set of its own, or every add
+  // would wait for the one before; the sets are added together at the end.
+  std::vector<int> sets(size_t(kRgbCells) * 4, 0);
+  int* const set[4] = {sets.data(), sets.data() + kRgbCells, sets.data() + 2 * kRgbCells,
+                       sets.data() + 3 * kRgbCells};
   int counted = 0;
   // One word into the given counters, unless its alpha is 0.
   const auto add = [&](uint32_t word, int* into) {
     if ((word >> 24) == 0) return;
     ++counted;
-    const unsigned index = unsigned(red[(word >> 16) & 0xFF] + green[(word >> 8) & 0xFF] + blue[word & 0xFF]);
-    if (index < cells) ++into[index];
+    ++into[channelBins[0][(word >> 16) & 0xFF] + channelBins[1][(word >> 8) & 0xFF] + channelBins[2][word & 0xFF]];
   };
-#if defined(__SSE2__)
-  if (rgbCells) {
-    // Twelve bins over 0 ... 256 put channel value v into bin (v * 3072) >> 16, four pixels at a time. Pixels
-    // side by side mostly fall into one cell, so each of four neighbours is counted into a set of its own, or
-    // every add would wait for the one before; the sets are added together at the end.
-    std::vector<int> sets(size_t(kRgbCells) * 4, 0);
-    int* const set[4] = {sets.data(), sets.data() + kRgbCells, sets.data() + 2 * kRgbCells,
-                         sets.data() + 3 * kRgbCells};
-    const __m128i low = _mm_set1_epi32(0x00FF00FF);
-    const __m128i toBin = _mm_set1_epi16(3072);
-    const __m128i blueAndRed = _mm_set1_epi32(144 | 1 << 16);
-    const __m128i green12 = _mm_set1_epi32(12);
-    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i orOpaque = _mm_set1_epi32(int(opaque));
-    const __m128i zero = _mm_setzero_si128();
-    alignas(16) uint32_t index[4];
-    for (unsigned y = 0; y < rows; ++y, row += pitch) {
-      const uint32_t* pixel = reinterpret_cast<const uint32_t*>(row);
-      unsigned x = 0;
-      for (; x + 4 <= width; x += 4) {
-        const __m128i words = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + x)), orOpaque);
-        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(words, alpha), zero);
-        if (_mm_movemask_epi8(clear)) {
-          for (unsigned k = 0; k < 4; ++k) add(pixel[x + k] | opaque, set[k]);
-          continue;
-        }
-        // 16-bit lanes: blue and red, then green and alpha; the alpha bins are weighed 0.
-        const __m128i br = _mm_mulhi_epu16(_mm_and_si128(words, low), toBin);
-        const __m128i ga = _mm_mulhi_epu16(_mm_and_si128(_mm_srli_epi32(words, 8), low), toBin);
-        const __m128i cell = _mm_add_epi32(_mm_madd_epi16(br, blueAndRed), _mm_madd_epi16(ga, green12));
-        _mm_store_si128(reinterpret_cast<__m128i*>(index), cell);
-        ++set[0][index[0]];
-        ++set[1][index[1]];
-        ++set[2][index[2]];
-        ++set[3][index[3]];
-        counted += 4;
-      }
-      for (; x < width; ++x) add(pixel[x] | opaque, set[0]);
-    }
-    for (int i = 0; i < kRgbCells; ++i) counts[i] += set[0][i] + set[1][i] + set[2][i] + set[3][i];
-    pixelCount += counted;
-    return;
-  }
-#endif
+  const __m128i low = _mm_set1_epi32(0x00FF00FF);
+  const __m128i toBin = _mm_set1_epi16(3072);
+  const __m128i blueAndRed = _mm_set1_epi32(144 | 1 << 16);
+  const __m128i green12 = _mm_set1_epi32(12);
+  const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i orOpaque = _mm_set1_epi32(int(opaque));
+  const __m128i zero = _mm_setzero_si128();
+  alignas(16) uint32_t index[4];
   for (unsigned y = 0; y < rows; ++y, row += pitch) {
     const uint32_t* pixel = reinterpret_cast<const uint32_t*>(row);
-    for (unsigned x = 0; x < width; ++x) add(pixel[x] | opaque, counts);
+    unsigned x = 0;
+    for (; x + 4 <= width; x += 4) {
+      const __m128i words = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + x)), orOpaque);
+      const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(words, alpha), zero);
+      if (_mm_movemask_epi8(clear)) {
+        for (unsigned k = 0; k < 4; ++k) add(pixel[x + k] | opaque, set[k]);
+        continue;
+      }
+      // 16-bit lanes: blue and red, then green and alpha; the alpha bins are weighed 0.
+      const __m128i br = _mm_mulhi_epu16(_mm_and_si128(words, low), toBin);
+      const __m128i ga = _mm_mulhi_epu16(_mm_and_si128(_mm_srli_epi32(words, 8), low), toBin);
+      const __m128i cell = _mm_add_epi32(_mm_madd_epi16(br, blueAndRed), _mm_madd_epi16(ga, green12));
+      _mm_store_si128(reinterpret_cast<__m128i*>(index), cell);
+      ++set[0][index[0]];
+      ++set[1][index[1]];
+      ++set[2][index[2]];
+      ++set[3][index[3]];
+      counted += 4;
+    }
+    for (; x < width; ++x) add(pixel[x] | opaque, set[0]);
   }
+  for (int i = 0; i < kRgbCells; ++i) counts[i] += set[0][i] + set[1][i] + set[2][i] + set[3][i];
   pixelCount += counted;
 }
+#endif
 
 void cHistogram::PrepareChannelBins() {
   // The bin index is a sum of one term per dimension, so each channel value's term is worked out once, by the
@@ -368,10 +355,12 @@ bool cHistogram::FillFromTexture(cTexture* texture) {
     const BYTE* row = static_cast<const BYTE*>(bits);
     const bool words = format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
     const uint32_t opaque = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
-    if (words && channelBinsReady) {
-      CountRows(row, pitch, width, rows, opaque);
+#if defined(__SSE2__)
+    if (words && rgbCells) {
+      CountRgbRows(row, pitch, width, rows, opaque);
       rows = 0;
     }
+#endif
     for (UINT y = 0; y < rows; ++y, row += pitch) {
       if (words) {
         const DWORD* pixel = reinterpret_cast<const DWORD*>(row);

@@ -51,8 +51,9 @@ class cHistogram {
  private:
   // Each channel value's share of the cell index of three-channel histograms, made at every fill.
   void PrepareChannelBins();
-  // CountPixel over rows of 32-bit words a pitch apart (opaque or-ed in), once the channel terms are made.
-  void CountRows(const unsigned char* row, int pitch, unsigned width, unsigned rows, uint32_t opaque);
+  // CountPixel over rows of 32-bit words a pitch apart (opaque or-ed in), when the channel terms are those of
+  // cHistogramRGB's cells.
+  void CountRgbRows(const unsigned char* row, int pitch, unsigned width, unsigned rows, uint32_t opaque);
   int channelBins[3][256] = {};
   bool channelBinsReady = false;
   // The channel terms are those of cHistogramRGB's cells.

@@ -291,8 +291,7 @@ bool cGraphics::BeginFrameOver(unsigned last, D3DCOLOR colour) {
 bool cGraphics::EndFrame() {
   if (!device) return false;
   device->EndScene();
-  if (device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) deviceLost = true;
-  NotePresent();
+  ShowBackBuffer();
   for (DWORD stage = 0; stage < 8; ++stage) device->SetTexture(stage, nullptr);
   if (textureManager) textureManager->Purge();
   return true;
@@ -301,8 +300,7 @@ bool cGraphics::EndFrame() {
 bool cGraphics::Present() {
   if (!device) return false;
   device->EndScene();
-  if (device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) deviceLost = true;
-  NotePresent();
+  ShowBackBuffer();
   return true;
 }
 
@@ -320,13 +318,12 @@ bool cGraphics::PresentWhenDue() {
 
 bool cGraphics::PresentKeptWhenDue() {
   if (!device) return false;
-  if (!frameKept_ || !PresentIsDue()) return true;
-  if (device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) deviceLost = true;
-  NotePresent();
+  if (frameKept_ && PresentIsDue()) ShowBackBuffer();
   return true;
 }
 
-void cGraphics::NotePresent() {
+void cGraphics::ShowBackBuffer() {
+  if (device->Present(nullptr, nullptr, nullptr, nullptr) == D3DERR_DEVICELOST) deviceLost = true;
   lastPresentTime_ = timeGetTime();
   presentedOnce_ = true;
   frameKept_ = false;

@@ -146,7 +146,8 @@ class cGraphics {
                  D3DCOLOR colour);
   void DrawQuad(cTexture* texture, D3DCOLOR colour);
   void DrawColorVertices(D3DPRIMITIVETYPE type, sColorVertex* vertices, UINT vertexCount, UINT primitiveCount);
-  void NotePresent();
+  // Presents the back buffer, notes a lost device, and starts the next refresh period from now.
+  void ShowBackBuffer();
   // No present yet, or one refresh period has passed since the last.
   bool PresentIsDue() const;
   D3DDEVTYPE deviceType_ = D3DDEVTYPE_HAL;
